@@ -1,0 +1,8 @@
+// firedemo in a window.
+#include "driver/demo.h"
+#include "platform/machine.h"
+
+int main() {
+  firedemo::machine::EndOnInterrupt();
+  return firedemo::RunDemo();
+}

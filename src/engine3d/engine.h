@@ -1,0 +1,36 @@
+// The fixed view, the cosine and sine tables and the perspective projection.
+#pragma once
+#include <cfloat>
+#include <cstdint>
+
+namespace firedemo {
+
+// The engine's floating work: extended precision where the machine has it
+// (x87 on x86-64), double precision elsewhere (WebAssembly).
+#if LDBL_MANT_DIG == 64
+using EngineFloat = long double;
+#else
+using EngineFloat = double;
+#endif
+
+// View parameters, set once by InitEngine.
+extern int16_t centreX;
+extern int16_t centreY;
+extern int16_t viewerZ;
+extern int16_t focal;
+extern int16_t clipMaxX;
+extern int16_t clipMaxY;
+extern float farLimit;
+
+// cos and sin of i degrees, built from the single-precision degree step.
+constexpr int16_t kTrigEntries = 360;
+extern double cosTable[kTrigEntries];
+extern double sinTable[kTrigEntries];
+
+void InitEngine();
+void ResetObjects();
+void BuildTrigTables();
+EngineFloat ProjectX(float x, float z);
+EngineFloat ProjectY(float y, float z);
+
+}  // namespace firedemo

@@ -1,0 +1,38 @@
+// Model files, the face table and the object table.
+#pragma once
+#include <cstdint>
+
+namespace firedemo {
+
+struct Face {
+  int8_t x1, y1, z1;
+  int8_t x2, y2, z2;
+  int8_t x3, y3, z3;
+  int8_t imageSlot;
+};
+
+struct Object3D {
+  int16_t firstFace;
+  int16_t endFace;  // one past the object's last face
+  int16_t offsetX, offsetY, offsetZ;
+  int16_t angleX, angleY, angleZ;  // whole degrees, 0 to 359
+};
+
+constexpr int16_t kMaxFaces = 300;
+constexpr int16_t kMaxObjects = 2;
+extern Face FaceTable[kMaxFaces];
+extern int16_t faceCount;
+extern Object3D ObjectTable[kMaxObjects];
+extern int16_t lastObject;  // -1 while no object exists
+
+// Returns the new object's index, or -1 (with a message) when the file
+// cannot be opened.
+int16_t LoadModel(const char* fileName);
+void MoveObjectX(int16_t object, int16_t delta);
+void MoveObjectY(int16_t object, int16_t delta);
+void MoveObjectZ(int16_t object, int16_t delta);
+void RotateObjectX(int16_t object, int16_t delta);
+void RotateObjectY(int16_t object, int16_t delta);
+void RotateObjectZ(int16_t object, int16_t delta);
+
+}  // namespace firedemo

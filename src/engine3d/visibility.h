@@ -1,0 +1,27 @@
+// The face transform and the per-frame visibility pass.
+#pragma once
+#include <cstdint>
+
+#include "engine3d/model.h"
+
+namespace firedemo {
+
+// Face indices to draw this frame, farthest first.
+extern int16_t VisibleList[kMaxFaces];
+extern int16_t visibleCount;
+
+// One face's three vertices while it is transformed.
+struct FaceVertices {
+  int16_t x[3];
+  int16_t y[3];
+  int16_t z[3];
+};
+
+void LoadFaceVertices(const Face& face, FaceVertices* v);
+void RotateFace(FaceVertices* v, const Object3D& object);
+void TranslateFace(FaceVertices* v, const Object3D& object);
+void ProjectFace(const FaceVertices& v, int16_t sx[3], int16_t sy[3]);
+
+void PrepareObject(int16_t object, uint8_t keepBackHalf);
+
+}  // namespace firedemo

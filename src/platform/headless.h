@@ -1,0 +1,31 @@
+// The headless host: a virtual clock on which every wait ends at once, for
+// tests and the capture tool.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace firedemo::headless {
+
+// A fresh machine: clock 0, text mode, default colours, no keys, no sink.
+void ResetMachine();
+
+// Characters put in the keyboard buffer, in order.
+void TypeKeys(const std::string& characters);
+// Once the program has seen this many retrace starts, Escape is delivered
+// ahead of waiting characters (0: never). The loop's n-th frame is presented
+// at the (n + 1)-th retrace start, after the cleared frame of start-up.
+void EndAfterRetraceStarts(int64_t count);
+
+// Called for every refresh shown in mode 13h, in order.
+using RefreshSink = std::function<void(const uint8_t* videoMemory, const machine::Dac& dac)>;
+void OnRefresh(RefreshSink sink);
+int64_t RefreshesShown();
+int ModeSwitches();
+
+int64_t Now();
+void AdvanceTo(int64_t time);  // moves the virtual clock forward
+
+}  // namespace firedemo::headless

@@ -1,0 +1,35 @@
+// The emulated PC: what the system calls in place of the video BIOS, the
+// VGA's ports and memory, and the console keyboard. Accesses behave as on a
+// real VGA; the host (window, headless, ...) is chosen at link time.
+#pragma once
+#include <cstdint>
+
+namespace firedemo {
+
+// Video BIOS, interrupt 10h function 00h.
+constexpr uint8_t kModeGraphics = 0x13;  // 320x200, 256 colours, A000h:0
+constexpr uint8_t kModeText = 0x03;      // 80x25 colour text
+void SetVideoMode(uint8_t mode);
+
+// VGA ports.
+constexpr uint16_t kPortInputStatus1 = 0x3DA;  // bit 3: vertical retrace
+constexpr uint8_t kRetraceBit = 0x08;
+constexpr uint16_t kPortDacReadIndex = 0x3C7;
+constexpr uint16_t kPortDacWriteIndex = 0x3C8;
+constexpr uint16_t kPortDacData = 0x3C9;
+uint8_t ReadPort(uint16_t port);
+void WritePort(uint16_t port, uint8_t value);
+
+// Video memory at A000h:0, laid out like the virtual screen in mode 13h.
+constexpr int kVideoMemorySize = 64000;
+extern uint8_t* const VideoMemory;
+
+// Console keyboard: kbhit never waits; getch reads one character without
+// echo (an extended key arrives as 0, then its scan code).
+int kbhit();
+int getch();
+
+// The adapter's colour table right after a switch to mode 13h.
+extern const uint8_t kVgaDefaultPalette[256][3];
+
+}  // namespace firedemo
