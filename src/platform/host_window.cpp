@@ -1,1 +1,229 @@
-// (being written)
+// The window host: the emulated display in an SDL2 window, on the real clock.
+// Frames go through the window surface and our own scaler, never through a
+// GPU renderer, so the cost is the same with or without a GPU.
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/window_scaler.h"
+
+namespace firedemo {
+
+namespace {
+
+constexpr int kKeyBufferLimit = 32;  // characters; more typed ahead is dropped
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  WindowScaler scaler;
+  int surfaceWidth = 0, surfaceHeight = 0;
+  bool needsFullRedraw = true;
+  machine::Dac dacShown = {};
+  uint32_t colours[256] = {};
+  uint32_t coloursFormat = 0;
+  std::vector<uint8_t> frameShown = std::vector<uint8_t>(kVideoMemorySize);
+  std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
+};
+
+WindowState win;
+
+void OpenWindow() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "firedemo: cannot open a window: %s\n", SDL_GetError());
+    return;
+  }
+  // 1280 x 960, or the largest multiple of 320 x 240 the screen has room for.
+  int width = 1280, height = 960;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (width > 320 && (width > usable.w || height > usable.h)) {
+      width -= 320;
+      height -= 240;
+    }
+  }
+  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE);
+  if (win.window == nullptr) {
+    std::fprintf(stderr, "firedemo: cannot open a window: %s\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  machine::SetKeyBufferLimit(kKeyBufferLimit);
+  win.needsFullRedraw = true;
+}
+
+void CloseWindow() {
+  if (win.window == nullptr) return;
+  SDL_DestroyWindow(win.window);
+  win.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  win.needsFullRedraw = true;
+}
+
+// PC scan codes of the keys that arrive as 0 followed by the code.
+int ExtendedScanCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return 72;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_DOWN: return 80;
+    case SDLK_HOME: return 71;
+    case SDLK_END: return 79;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    case SDLK_F11: return 133;
+    case SDLK_F12: return 134;
+    default:
+      if (key >= SDLK_F1 && key <= SDLK_F10) return 59 + (key - SDLK_F1);
+      return -1;
+  }
+}
+
+void OnKeyDown(const SDL_KeyboardEvent& event) {
+  const SDL_Keycode key = event.keysym.sym;
+  const Uint16 mod = event.keysym.mod;
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (!event.repeat) ToggleFullscreen();
+    return;
+  }
+  switch (key) {
+    case SDLK_ESCAPE: machine::PushKey(27); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: machine::PushKey(13); return;
+    case SDLK_BACKSPACE: machine::PushKey(8); return;
+    case SDLK_TAB: machine::PushKey(9); return;
+    default: break;
+  }
+  const int scan = ExtendedScanCode(key);
+  if (scan >= 0) {
+    machine::PushExtendedKey(static_cast<uint8_t>(scan));
+  } else if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z) {
+    machine::PushKey(static_cast<uint8_t>(key - SDLK_a + 1));  // Ctrl+A is 1, as on the console
+  }
+}
+
+void OnTextInput(const SDL_TextInputEvent& event) {
+  for (const char* c = event.text; *c != '\0'; ++c) {
+    const unsigned char ch = static_cast<unsigned char>(*c);
+    if (ch >= 32 && ch < 127) machine::PushKey(ch);  // printable ASCII as typed
+  }
+}
+
+void PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT: machine::PushEscapeFirst(); break;
+      case SDL_KEYDOWN: OnKeyDown(event.key); break;
+      case SDL_TEXTINPUT: OnTextInput(event.text); break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          win.needsFullRedraw = true;
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void Present(const uint8_t* videoMemory, const machine::Dac& dac) {
+  SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+  if (surface == nullptr) return;
+  const bool direct = surface->format->BytesPerPixel == 4;
+  const bool resized = surface->w != win.surfaceWidth || surface->h != win.surfaceHeight;
+  const bool dacChanged = std::memcmp(dac, win.dacShown, sizeof dac) != 0 || win.coloursFormat != surface->format->format;
+  const bool frameChanged = std::memcmp(videoMemory, win.frameShown.data(), kVideoMemorySize) != 0;
+  if (!(resized || dacChanged || frameChanged || win.needsFullRedraw)) return;  // the window still shows it
+
+  if (resized) {
+    win.surfaceWidth = surface->w;
+    win.surfaceHeight = surface->h;
+    win.scaler.Resize(surface->w, surface->h);
+    if (!direct) win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
+  }
+  if (dacChanged) {
+    // The fallback buffer is ARGB8888; a 32-bit surface takes its own format.
+    SDL_PixelFormat* format = direct ? surface->format : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    for (int i = 0; i < 256; ++i) {
+      win.colours[i] = SDL_MapRGB(format, DacTo8Bit(dac[i][0]), DacTo8Bit(dac[i][1]), DacTo8Bit(dac[i][2]));
+    }
+    if (!direct) SDL_FreeFormat(format);
+    std::memcpy(win.dacShown, dac, sizeof win.dacShown);
+    win.coloursFormat = surface->format->format;
+  }
+  std::memcpy(win.frameShown.data(), videoMemory, kVideoMemorySize);
+
+  const bool full = resized || win.needsFullRedraw;
+  SDL_LockSurface(surface);
+  uint8_t* pixels = direct ? static_cast<uint8_t*>(surface->pixels) : win.fallback.data();
+  const int pitch = direct ? surface->pitch : surface->w * 4;
+  if (full) {
+    for (int y = 0; y < surface->h; ++y) std::memset(pixels + static_cast<size_t>(y) * pitch, 0, surface->w * 4);
+  }
+  win.scaler.Draw(videoMemory, win.colours, pixels, pitch);
+  SDL_UnlockSurface(surface);
+  if (!direct) {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(win.fallback.data(), surface->w, surface->h, 32, pitch,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    SDL_BlitSurface(source, nullptr, surface, nullptr);
+    SDL_FreeSurface(source);
+  }
+  if (full) {
+    SDL_UpdateWindowSurface(win.window);
+  } else {
+    const SDL_Rect box = {win.scaler.boxX(), win.scaler.boxY(), win.scaler.boxWidth(), win.scaler.boxHeight()};
+    SDL_UpdateWindowSurfaceRects(win.window, &box, 1);
+  }
+  win.needsFullRedraw = false;
+}
+
+}  // namespace
+
+namespace host {
+
+int64_t Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntil(int64_t deadline) {
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(deadline / 1000000000);
+  ts.tv_nsec = static_cast<long>(deadline % 1000000000);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
+void EnterMode(uint8_t mode) {
+  if (mode == kModeGraphics && win.window == nullptr) OpenWindow();
+  if (mode != kModeGraphics) CloseWindow();
+}
+
+void ShowRefreshes(int64_t, int64_t, const uint8_t* videoMemory, const machine::Dac& dac) {
+  if (win.window == nullptr) return;
+  PumpEvents();
+  Present(videoMemory, dac);
+}
+
+void PollInput(bool) {
+  if (win.window != nullptr) PumpEvents();
+}
+
+}  // namespace host
+}  // namespace firedemo

@@ -1,0 +1,44 @@
+// Shows a 320x200 frame at 4:3 in a window of any size, crisp: as if each
+// pixel were enlarged by the next whole factor and the result smoothly
+// scaled down into the largest 4:3 box that fits, with black bars around.
+// Every output pixel then covers at most two source pixels per direction,
+// blended by how much of it each covers.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace firedemo {
+
+// 6-bit DAC component to 8 bits, round(v * 255 / 63).
+inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+
+class WindowScaler {
+ public:
+  // Lays the 4:3 box out in a window of the given size (at least 1 x 1).
+  void Resize(int windowWidth, int windowHeight);
+  int boxX() const { return boxX_; }
+  int boxY() const { return boxY_; }
+  int boxWidth() const { return boxWidth_; }
+  int boxHeight() const { return boxHeight_; }
+
+  // Writes the box of 32-bit pixels (four 8-bit channels in any order;
+  // colours holds each palette index in that format) at (boxX, boxY) of dst,
+  // whose rows are pitch bytes apart.
+  void Draw(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
+
+ private:
+  struct Tap {
+    int16_t source;   // first source pixel covered
+    uint16_t weight;  // of that pixel, in 1/256; the rest goes to source + 1
+  };
+  static std::vector<Tap> Taps(int sourceSize, int outputSize);
+  void WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const;
+
+  int boxX_ = 0, boxY_ = 0, boxWidth_ = 0, boxHeight_ = 0;
+  std::vector<Tap> columns_, rows_;
+  std::vector<uint32_t> wide_[2];  // source rows widened to the box width
+};
+
+}  // namespace firedemo
