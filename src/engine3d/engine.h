@@ -33,4 +33,8 @@ void BuildTrigTables();
 EngineFloat ProjectX(float x, float z);
 EngineFloat ProjectY(float y, float z);
 
+// Truncates toward zero and keeps the low 16 bits of the integer, for any
+// value (infinity and NaN give 0).
+int16_t Truncate16(EngineFloat value);
+
 }  // namespace firedemo

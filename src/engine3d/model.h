@@ -25,6 +25,9 @@ extern int16_t faceCount;
 extern Object3D ObjectTable[kMaxObjects];
 extern int16_t lastObject;  // -1 while no object exists
 
+// Operations given an index outside the table do nothing.
+inline bool IsObjectIndex(int16_t object) { return object >= 0 && object < kMaxObjects; }
+
 // Returns the new object's index, or -1 (with a message) when the file
 // cannot be opened.
 int16_t LoadModel(const char* fileName);

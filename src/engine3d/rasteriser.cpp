@@ -1,1 +1,125 @@
-// (being written)
+#include "engine3d/rasteriser.h"
+
+#include "display/video.h"
+#include "engine3d/engine.h"
+#include "image/image_table.h"
+
+// Precision is part of the result here: edge positions and slopes are
+// stored as float, texture coordinates and the column step as double, and
+// every expression is evaluated in double (never extended, which moves the
+// last bit of the column step and so the samples along a span).
+
+namespace firedemo {
+
+namespace {
+
+// Slot numbers outside the table, empty slots and empty images have nothing
+// to sample.
+bool HasPixels(int16_t slot) {
+  return slot >= 0 && slot < kImageSlots && ImageTable[slot].pixels != nullptr && ImageTable[slot].width > 0 &&
+         ImageTable[slot].height > 0;
+}
+
+// A texture coordinate truncated toward zero, kept inside an image side of
+// `size` pixels (only images narrower or lower than 2 pixels need it).
+int16_t SampleIndex(double t, uint16_t size) {
+  if (t < 0) return 0;
+  if (t >= size) return static_cast<int16_t>(size - 1);
+  return static_cast<int16_t>(static_cast<int32_t>(t));
+}
+
+float Slope(float xFrom, float yFrom, float xTo, float yTo) {
+  return static_cast<float>((static_cast<double>(xFrom) - xTo) / (static_cast<double>(yFrom) - yTo));
+}
+
+void Exchange(float* a, float* b) {
+  const float t = *a;
+  *a = *b;
+  *b = t;
+}
+
+}  // namespace
+
+void DrawTexturedTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                          int16_t slot) {
+  float X1 = x1, Y1 = y1, X2 = x2, Y2 = y2, X3 = x3, Y3 = y3;
+  if (Y3 < Y1) {
+    Exchange(&X1, &X3);
+    Exchange(&Y1, &Y3);
+  }
+  if (Y3 < Y2) {
+    Exchange(&X2, &X3);
+    Exchange(&Y2, &Y3);
+  }
+  if (Y2 < Y1) {
+    Exchange(&X1, &X2);
+    Exchange(&Y1, &Y2);
+  }
+  if (Y3 == Y1) return;  // all on one row
+  if (Y1 == Y2 || Y2 == Y3) {
+    FillTexturedSpans(X1, Y1, X2, Y2, X3, Y3, slot);
+    return;
+  }
+  // Split where the long edge crosses the middle vertex's row; the lower
+  // part starts one row down from the same two x positions.
+  const float longSlope = Slope(X1, Y1, X3, Y3);
+  const float Xs = static_cast<float>(X1 + (static_cast<double>(Y2) - Y1) * longSlope);
+  FillTexturedSpans(X1, Y1, X2, Y2, Xs, Y2, slot);
+  FillTexturedSpans(Xs, Y2 + 1, X2, Y2 + 1, X3, Y3, slot);
+}
+
+void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float yc, int16_t slot) {
+  if (!HasPixels(slot)) return;
+  const uint16_t width = ImageWidth(slot);
+  const uint16_t height = ImageHeight(slot);
+  const int16_t W = static_cast<int16_t>(width - 2);  // column limit
+  const int16_t H = static_cast<int16_t>(height - 2);  // row limit
+  float edge1, edge2, slope1, slope2, n;
+  if (ya == yb && yb == yc) return;
+  if (yb == yc) {  // flat bottom, apex a
+    slope1 = Slope(xa, ya, xb, yb);
+    slope2 = Slope(xa, ya, xc, yc);
+    edge1 = xa;
+    edge2 = xa;
+    n = yb - ya;
+  } else if (ya == yb) {  // flat top, apex c
+    slope1 = Slope(xa, ya, xc, yc);
+    slope2 = Slope(xb, yb, xc, yc);
+    edge1 = xa;
+    edge2 = xb;
+    n = yc - ya;
+  } else {
+    return;  // not a part of a triangle
+  }
+  double v = ya;
+  if (v > H) v = 0;
+  // Every row is stepped, drawn or not, so the edges on the visible rows are
+  // those of the accumulation from the top. Rows 0 and clipMaxY never draw.
+  int32_t y = static_cast<int32_t>(ya);
+  do {
+    float L = edge1 < edge2 ? edge1 : edge2;
+    float R = edge1 < edge2 ? edge2 : edge1;
+    if (edge1 != edge2 && R > 0 && L < clipMaxX && y > 0 && y < clipMaxY) {
+      if (R > clipMaxX) R = clipMaxX;
+      if (L < 0) L = 0;
+      const double d = (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f;
+      const int16_t row = SampleIndex(v, height);
+      uint8_t* line = VirtualScreen + y * kScreenWidth;
+      double u = L;
+      int16_t x = static_cast<int16_t>(L);
+      do {
+        u = u + d;
+        if (u > W) u = 0;
+        line[x] = static_cast<uint8_t>(GetImagePixel(slot, SampleIndex(u, width), row));
+        ++x;
+      } while (x <= R);
+    }
+    edge1 = edge1 + slope1;
+    edge2 = edge2 + slope2;
+    ++y;
+    v = v + 1;
+    if (v > H) v = 0;
+  } while (y <= ya + n);
+}
+
+}  // namespace firedemo

@@ -1,1 +1,113 @@
-// (being written)
+#include "engine3d/visibility.h"
+
+#include "engine3d/engine.h"
+
+namespace firedemo {
+
+int16_t VisibleList[kMaxFaces] = {};
+int16_t visibleCount = 0;
+
+namespace {
+
+// A face whose average depth is nearer than viewerZ / kNearFactor is dropped.
+constexpr double kNearFactor = 1.3;
+
+// Turns the coordinate pair (a, b) of every vertex: a <- T(c*a + s*b),
+// b <- T(c*b - s*a), both from the values before the turn.
+void Turn(int16_t a[3], int16_t b[3], int16_t angle) {
+  const EngineFloat c = cosTable[angle];
+  const EngineFloat s = sinTable[angle];
+  for (int16_t k = 0; k < 3; ++k) {
+    const int16_t oldA = a[k];
+    const int16_t oldB = b[k];
+    a[k] = Truncate16(c * oldA + s * oldB);
+    b[k] = Truncate16(c * oldB - s * oldA);
+  }
+}
+
+bool AllGreater(const int16_t v[3], int16_t bound) { return v[0] > bound && v[1] > bound && v[2] > bound; }
+bool AllLess(const int16_t v[3], int16_t bound) { return v[0] < bound && v[1] < bound && v[2] < bound; }
+
+bool IsOffScreen(const int16_t sx[3], const int16_t sy[3]) {
+  return AllGreater(sx, clipMaxX) || AllLess(sx, 0) || AllGreater(sy, clipMaxY) || AllLess(sy, 0);
+}
+
+// Bubble sort, largest key first; equal keys are never exchanged.
+void SortFarToNear(int16_t keys[], int16_t n) {
+  bool exchanged = true;
+  while (exchanged) {
+    exchanged = false;
+    for (int16_t j = 1; j < n; ++j) {
+      if (keys[j] > keys[j - 1]) {
+        const int16_t key = keys[j];
+        keys[j] = keys[j - 1];
+        keys[j - 1] = key;
+        const int16_t face = VisibleList[j];
+        VisibleList[j] = VisibleList[j - 1];
+        VisibleList[j - 1] = face;
+        exchanged = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void LoadFaceVertices(const Face& face, FaceVertices* v) {
+  *v = FaceVertices{{face.x1, face.x2, face.x3}, {face.y1, face.y2, face.y3}, {face.z1, face.z2, face.z3}};
+}
+
+void RotateFace(FaceVertices* v, const Object3D& object) {
+  // A zero angle leaves the coordinates untouched, without truncation.
+  // About z: x <- c*x + s*y, y <- c*y - s*x.
+  if (object.angleZ != 0) Turn(v->x, v->y, object.angleZ);
+  // About y: x <- c*x - s*z, z <- c*z + s*x, that is the pair (z, x).
+  if (object.angleY != 0) Turn(v->z, v->x, object.angleY);
+  // About x: y <- c*y + s*z, z <- c*z - s*y.
+  if (object.angleX != 0) Turn(v->y, v->z, object.angleX);
+}
+
+void TranslateFace(FaceVertices* v, const Object3D& object) {
+  for (int16_t k = 0; k < 3; ++k) {
+    v->x[k] = static_cast<int16_t>(v->x[k] + object.offsetX);
+    v->y[k] = static_cast<int16_t>(v->y[k] + object.offsetY);
+    v->z[k] = static_cast<int16_t>(v->z[k] + object.offsetZ);
+  }
+}
+
+void ProjectFace(const FaceVertices& v, int16_t sx[3], int16_t sy[3]) {
+  for (int16_t k = 0; k < 3; ++k) {
+    sx[k] = Truncate16(ProjectX(v.x[k], v.z[k]));
+    sy[k] = Truncate16(ProjectY(v.y[k], v.z[k]));
+  }
+}
+
+void PrepareObject(int16_t object, uint8_t keepBackHalf) {
+  visibleCount = 0;
+  if (!IsObjectIndex(object)) return;
+  const Object3D& record = ObjectTable[object];
+  int16_t keys[kMaxFaces];
+  int16_t n = 0;
+  for (int16_t i = record.firstFace; i < record.endFace; ++i) {
+    FaceVertices v;
+    LoadFaceVertices(FaceTable[i], &v);
+    RotateFace(&v, record);
+    if (keepBackHalf == 0 && AllGreater(v.z, 0)) continue;  // the object's far half
+    TranslateFace(&v, record);
+    int16_t sx[3];
+    int16_t sy[3];
+    ProjectFace(v, sx, sy);
+    const int16_t depthSum = static_cast<int16_t>(v.z[0] + v.z[1] + v.z[2]);
+    const int16_t average = static_cast<int16_t>(depthSum / 3);
+    const bool tooNear = static_cast<EngineFloat>(viewerZ) / kNearFactor > average;
+    const bool tooFar = average > static_cast<EngineFloat>(viewerZ) + farLimit;
+    if (tooNear || tooFar || IsOffScreen(sx, sy)) continue;
+    VisibleList[n] = i;
+    keys[n] = depthSum;
+    ++n;
+  }
+  visibleCount = n;
+  SortFarToNear(keys, n);
+}
+
+}  // namespace firedemo
