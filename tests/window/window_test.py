@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""firedemo in a real window under Xvfb, driven with xdotool like a person.
+
+The window must show the same pictures as the capture tool's frames, at 4:3
+with black bars, take movement keys, and end with status 0 on Escape, on a
+click of the close button, and on SIGINT or SIGTERM.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+ARGS = None
+FRAME = 64000
+RECORD = FRAME + 768
+TEXT_COLOURS = range(252, 255)  # the caption's colours, never used by the fire
+MURAL_COLOURS = range(156, 219)  # the part of the mural's range the fire never reaches
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+def screenshot(window):
+    """The window's pixels as (width, height, rgb bytes)."""
+    ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True, timeout=30).stdout
+    fields, pos = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum
+        while ppm[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not ppm[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(ppm[start:pos])
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    return int(fields[1]), int(fields[2]), ppm[pos + 1:]
+
+
+def dac_rgb(dac, index):
+    return tuple((dac[index * 3 + c] * 255 + 31) // 63 for c in range(3))
+
+
+def captured_frame(frames):
+    """Video memory and DAC of the last refresh of a headless run."""
+    raw = subprocess.run([ARGS.capture, "--data", ARGS.data, "--frames", str(frames), "--raw", "-"],
+                         check=True, capture_output=True, timeout=60).stdout
+    assert len(raw) == (frames + 1) * RECORD, len(raw)
+    last = raw[-RECORD:]
+    return last[:FRAME], last[FRAME:]
+
+
+def box_of(width, height):
+    box_w = min(width, height * 4 // 3)
+    box_h = min(height, box_w * 3 // 4)
+    return (width - box_w) // 2, (height - box_h) // 2, box_w, box_h
+
+
+def shown_colour(shot, x, y):
+    """The colour the window shows for source pixel (x, y): sampled at the
+    pixel's centre, which lies on a row and column of that pixel alone."""
+    width, height, rgb = shot
+    bx, by, bw, bh = box_of(width, height)
+    px = bx + (2 * x + 1) * bw // 640
+    py = by + (2 * y + 1) * bh // 400
+    i = (py * width + px) * 3
+    return tuple(rgb[i:i + 3])
+
+
+def overlay_pixels(vram):
+    """Pixels every frame shows alike: rows 0 to 19 (above the fire, with the
+    mural) and the pictures' pixels in colours the fire never takes."""
+    for y in range(200):
+        for x in range(320):
+            v = vram[y * 320 + x]
+            if (y < 20 and y > 0) or v in TEXT_COLOURS or v in MURAL_COLOURS:
+                yield x, y, v
+
+
+class Demo:
+    """firedemo running in the Xvfb display, with its window found."""
+
+    def __init__(self, display):
+        env = dict(os.environ, DISPLAY=display)
+        self.env = env
+        self.proc = subprocess.Popen([ARGS.firedemo], cwd=ARGS.data, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.environ["DISPLAY"] = display
+        self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^firedemo$").split()[0]
+        xdotool("windowfocus", "--sync", self.window)
+
+    def wait(self, timeout=10):
+        try:
+            return self.proc.wait(timeout=timeout)
+        finally:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.terminate()
+        cls.xvfb.wait()
+
+    def start(self):
+        demo = Demo(self.display)
+        self.addCleanup(demo.close)
+        return demo
+
+    def assert_shows_overlay(self, shot, vram, dac):
+        wrong = [(x, y) for x, y, v in overlay_pixels(vram) if shown_colour(shot, x, y) != dac_rgb(dac, v)]
+        total = sum(1 for _ in overlay_pixels(vram))
+        self.assertGreater(total, 1000)
+        self.assertEqual(wrong[:10], [], f"{len(wrong)} of {total} overlay pixels differ")
+
+    def test_shows_the_capture_frames_pictures_takes_keys_and_ends_on_escape(self):
+        vram, dac = captured_frame(10)
+        demo = self.start()
+        geometry = xdotool("getwindowgeometry", demo.window)
+        self.assertIn("1280x960", geometry)
+        time.sleep(1.0)
+        shot = screenshot(demo.window)
+        self.assertEqual(shot[:2], (1280, 960))
+        self.assert_shows_overlay(shot, vram, dac)
+
+        # Sixteen "i" take the ball up into the black band above the fire.
+        black_before = [(x, y) for y in range(1, 20) for x in range(320)
+                        if shown_colour(shot, x, y) == (0, 0, 0)]
+        xdotool("key", "--delay", "40", *["i"] * 16)
+        time.sleep(0.8)
+        shot = screenshot(demo.window)
+        lit = [p for p in black_before if shown_colour(shot, *p) != (0, 0, 0)]
+        self.assertGreater(len(lit), 50, "the ball did not come up")
+
+        # A wider window keeps the picture at 4:3 between black bars.
+        xdotool("windowsize", "--sync", demo.window, "1600", "960")
+        time.sleep(0.5)
+        shot = screenshot(demo.window)
+        width, height, rgb = shot
+        self.assertEqual((width, height), (1600, 960))
+        for y in range(0, height, 7):
+            for x in list(range(0, 160, 9)) + list(range(1440, 1600, 9)):
+                i = (y * width + x) * 3
+                self.assertEqual(tuple(rgb[i:i + 3]), (0, 0, 0), (x, y))
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+
+    def test_closing_the_window_ends_with_status_0(self):
+        demo = self.start()
+        time.sleep(0.3)
+        subprocess.run([ARGS.close_window, demo.window], check=True, env=demo.env, timeout=10)
+        self.assertEqual(demo.wait(), 0)
+
+    def test_sigint_and_sigterm_end_with_status_0(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            demo = self.start()
+            time.sleep(0.3)
+            demo.proc.send_signal(sig)
+            self.assertEqual(demo.wait(), 0, sig)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    for name in ("--firedemo", "--capture", "--close-window", "--data"):
+        parser.add_argument(name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
