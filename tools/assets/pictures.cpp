@@ -1,0 +1,191 @@
+// The three pictures: the ball's reflection texture, the title mural and
+// the key caption.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "assets.h"
+
+namespace firedemo::assets {
+
+namespace {
+
+// Where the ball lies on the screen at its start: centre row 77, about 34
+// rows from the centre to the top and bottom (radius 60 at depth 200).
+constexpr int kBallCentreRow = 77;
+constexpr int kBallScreenRadius = 34;
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+  auto m = [t](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * t)); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
+}
+
+void AddRamp(std::vector<Rgb>& colours, Rgb from, Rgb to, int count) {
+  for (int i = 0; i < count; ++i) colours.push_back(Mix(from, to, static_cast<double>(i) / (count - 1)));
+}
+
+int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+
+// A coverage field, 0 outside and 1 inside.
+struct Field {
+  int width, height;
+  std::vector<double> v;
+  Field(int w, int h) : width(w), height(h), v(static_cast<size_t>(w) * h, 0.0) {}
+  double At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0.0;
+    return v[static_cast<size_t>(y) * width + x];
+  }
+  double& Ref(int x, int y) { return v[static_cast<size_t>(y) * width + x]; }
+};
+
+// Text in the 5 x 7 glyphs, each glyph pixel scaleX by scaleY, glyphs
+// `gap` pixels apart, with its top left corner at (left, top).
+void StampText(Field& field, const std::string& text, int left, int top, int scaleX, int scaleY, int gap) {
+  int x0 = left;
+  for (char c : text) {
+    if (const uint8_t* rows = GlyphRows(c)) {
+      for (int gy = 0; gy < kGlyphHeight; ++gy) {
+        for (int gx = 0; gx < kGlyphWidth; ++gx) {
+          if (!(rows[gy] & (0x10 >> gx))) continue;
+          for (int y = 0; y < scaleY; ++y) {
+            for (int x = 0; x < scaleX; ++x) field.Ref(x0 + gx * scaleX + x, top + gy * scaleY + y) = 1.0;
+          }
+        }
+      }
+    }
+    x0 += kGlyphWidth * scaleX + gap;
+  }
+}
+
+int TextWidth(const std::string& text, int scaleX, int gap) {
+  return static_cast<int>(text.size()) * (kGlyphWidth * scaleX + gap) - gap;
+}
+
+Field BoxBlur(const Field& in, int radius) {
+  Field across(in.width, in.height), out(in.width, in.height);
+  const double n = 2 * radius + 1;
+  for (int y = 0; y < in.height; ++y) {
+    for (int x = 0; x < in.width; ++x) {
+      double s = 0;
+      for (int d = -radius; d <= radius; ++d) s += in.At(x + d, y);
+      across.Ref(x, y) = s / n;
+    }
+  }
+  for (int y = 0; y < in.height; ++y) {
+    for (int x = 0; x < in.width; ++x) {
+      double s = 0;
+      for (int d = -radius; d <= radius; ++d) s += across.At(x, y + d);
+      out.Ref(x, y) = s / n;
+    }
+  }
+  return out;
+}
+
+// Inside a distance of `radius` (a disc) of any covered pixel.
+bool Near(const Field& f, int x, int y, int radius) {
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = -radius; dx <= radius; ++dx) {
+      if (dx * dx + dy * dy <= radius * radius + radius && f.At(x + dx, y + dy) >= 0.5) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Chrome reflects the world: sky above the horizon, ground below. The
+// rasteriser reads texture row = screen row, so the rows are laid out for
+// the rows the ball covers; 200 rows keep the texture from wrapping on the
+// screen. Each span starts at column 0 on its face's left edge, so a bright
+// first column makes every facet catch the light.
+Picture MakeChrome() {
+  Picture p(80, 200);
+  AddRamp(p.colours, {16, 28, 96}, {200, 224, 255}, 9);   // 0-8: sky, high to low
+  p.colours.push_back({255, 255, 255});                   // 9: horizon glare
+  AddRamp(p.colours, {36, 20, 12}, {236, 176, 104}, 9);   // 10-18: ground, near to far
+  p.colours.push_back({255, 250, 230});                   // 19: glint
+  constexpr int kSkyTop = 0, kSkyLow = 8, kHorizon = 9, kGroundNear = 10, kGroundFar = 18, kGlint = 19;
+
+  for (int y = 0; y < p.height; ++y) {
+    const double t = static_cast<double>(y - kBallCentreRow) / kBallScreenRadius;
+    int base;
+    if (t < 0.1) {
+      base = kSkyTop + Clamp(static_cast<int>(std::lround((t + 1.1) / 1.2 * (kSkyLow - kSkyTop))), 0, kSkyLow - kSkyTop);
+    } else if (t < 0.2) {
+      base = kHorizon;
+    } else {
+      base = kGroundNear + Clamp(static_cast<int>(std::lround((t - 0.2) / 0.8 * (kGroundFar - kGroundNear))), 0,
+                                 kGroundFar - kGroundNear);
+    }
+    for (int x = 0; x < p.width; ++x) p.At(x, y) = static_cast<uint8_t>(x < 2 ? kGlint : base);
+  }
+  return p;
+}
+
+// "FIREDEMO" in bevelled chrome letters with a dark rim, across the fire's
+// width (screen columns 20 to 290) and above the ball (rows 4 to 39).
+Picture MakeMural() {
+  const std::string title = "FIREDEMO";
+  constexpr int kScaleX = 5, kScaleY = 4, kGap = 6, kTop = 3;
+  Picture p(271, 36);
+  // 0-15 continue the magenta fire ramp (entry 0 is also the see-through
+  // colour), for the hottest fire pixels that reach these entries.
+  for (int i = 0; i < 16; ++i) p.colours.push_back({252, static_cast<uint8_t>(i * 16), 252});
+  p.colours.push_back({20, 4, 28});  // 16: rim and shadow
+  constexpr int kRim = 16, kSky = 17, kGround = 48, kShades = 31;
+  AddRamp(p.colours, {24, 40, 120}, {240, 248, 255}, kShades);  // 17-47
+  AddRamp(p.colours, {48, 24, 8}, {255, 200, 120}, kShades);    // 48-78
+
+  Field hard(p.width, p.height);
+  const int left = (p.width - TextWidth(title, kScaleX, kGap)) / 2;
+  StampText(hard, title, left, kTop, kScaleX, kScaleY, kGap);
+  const Field shape = BoxBlur(BoxBlur(hard, 1), 1);  // rounded corners
+  const Field relief = BoxBlur(shape, 2);             // for the bevel's slope
+  const int letterHeight = kGlyphHeight * kScaleY;
+
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (shape.At(x, y) >= 0.5) {
+        const double t = static_cast<double>(y - kTop) / letterHeight;
+        // Light from the top left: slopes facing it are brighter.
+        const double slope = (relief.At(x + 1, y) - relief.At(x - 1, y)) + (relief.At(x, y + 1) - relief.At(x, y - 1));
+        const double lit = std::clamp(t < 0.55 ? 0.25 + t * 1.3 : (t - 0.55) * 1.6, 0.0, 1.0);
+        const int shade = Clamp(static_cast<int>(std::lround((lit + 1.5 * slope) * (kShades - 1))), 0, kShades - 1);
+        p.At(x, y) = static_cast<uint8_t>((t < 0.55 ? kSky : kGround) + shade);
+      } else if (Near(shape, x, y, 1) || Near(shape, x - 2, y - 2, 1)) {
+        p.At(x, y) = kRim;
+      }
+    }
+  }
+  return p;
+}
+
+// The keys, in pale letters with a black outline so they read over the
+// fire, centred under the ball (column 216).
+Picture MakeCaption() {
+  const std::string lines[] = {"J K I M Z A  MOVE", "ESC  QUITS"};
+  constexpr int kLeft = 131, kTop = 56, kBallColumn = 216, kFirstRow = 122, kLineStep = 11;
+  Picture p(170, 90);
+  p.colours = {{0, 0, 0}, {0, 0, 0}, {255, 244, 160}};  // see-through, outline, letters
+  Field letters(p.width, p.height);
+  for (int i = 0; i < 2; ++i) {
+    const int width = TextWidth(lines[i], 1, 1);
+    StampText(letters, lines[i], kBallColumn - kLeft - width / 2, kFirstRow - kTop + i * kLineStep, 1, 1, 1);
+  }
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (letters.At(x, y) >= 0.5) {
+        p.At(x, y) = 2;
+      } else {
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (letters.At(x + dx, y + dy) >= 0.5) p.At(x, y) = 1;
+          }
+        }
+      }
+    }
+  }
+  return p;
+}
+
+}  // namespace firedemo::assets

@@ -1,0 +1,134 @@
+#include "gif_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+
+namespace firedemo::capture {
+
+namespace {
+
+// A refresh lasts 449 lines of 32000000 / 1007 ns; a tick 20 ms.
+constexpr int64_t kRefreshNs1007 = machine::kLinesPerFrame * machine::kLineNsNumerator;
+constexpr int64_t kTickNs1007 = 20000000 * machine::kLineNsDenominator;
+constexpr int64_t kCommon = std::gcd(kRefreshNs1007, kTickNs1007);
+constexpr int64_t kRefreshUnits = kRefreshNs1007 / kCommon;  // 3592
+constexpr int64_t kTickUnits = kTickNs1007 / kCommon;        // 5035
+constexpr int kMaxDelay = 65535;
+
+struct ColourMap {
+  ColorMapObject* map;
+  explicit ColourMap(const machine::Dac& dac) : map(GifMakeMapObject(256, nullptr)) {
+    for (int i = 0; i < 256; ++i) {
+      map->Colors[i].Red = To8Bits(dac[i][0]);
+      map->Colors[i].Green = To8Bits(dac[i][1]);
+      map->Colors[i].Blue = To8Bits(dac[i][2]);
+    }
+  }
+  ~ColourMap() { GifFreeMapObject(map); }
+};
+
+}  // namespace
+
+GifWriter::~GifWriter() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+}
+
+int64_t GifWriter::TicksBefore(int64_t refresh) {
+  // Ticks j with j * tick < refresh * period: ceil(refresh * period / tick).
+  return (refresh * kRefreshUnits + kTickUnits - 1) / kTickUnits;
+}
+
+bool GifWriter::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  // Opened here rather than by giflib, which would make it private to us.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  int code = 0;
+  gif_ = EGifOpenFileHandle(fd, &code);
+  if (gif_ == nullptr) {
+    close(fd);
+    error = path + ": " + GifErrorString(code);
+    return false;
+  }
+  EGifSetGifVersion(gif_, true);
+  return true;
+}
+
+bool GifWriter::Fail(std::string& error) {
+  error = path_ + ": " + GifErrorString(gif_->Error);
+  return false;
+}
+
+bool GifWriter::AddRefresh(const uint8_t* pixels, const machine::Dac& dac, std::string& error) {
+  const int64_t ticks = TicksBefore(refreshes_ + 1) - TicksBefore(refreshes_);
+  ++refreshes_;
+  if (ticks == 0) return true;
+  const bool same = !pending_.empty() && std::memcmp(pending_.data(), pixels, kPixels) == 0 &&
+                    std::memcmp(pendingDac_, dac, sizeof dac) == 0;
+  if (same && pendingDelay_ + ticks * kTickDelay <= kMaxDelay) {
+    pendingDelay_ += static_cast<int>(ticks * kTickDelay);
+    return true;
+  }
+  if (!Flush(error)) return false;
+  pending_.assign(pixels, pixels + kPixels);
+  std::memcpy(pendingDac_, dac, sizeof dac);
+  pendingDelay_ = static_cast<int>(ticks * kTickDelay);
+  return true;
+}
+
+bool GifWriter::Flush(std::string& error) {
+  if (pending_.empty()) return true;
+  if (!started_) {
+    // The first picture's colours serve every frame that keeps them.
+    std::memcpy(global_, pendingDac_, sizeof global_);
+    const ColourMap map(global_);
+    if (EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, map.map) == GIF_ERROR) return Fail(error);
+    const unsigned char loopForever[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 3, loopForever) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+      return Fail(error);
+    }
+    started_ = true;
+  }
+  GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, pendingDelay_, NO_TRANSPARENT_COLOR};
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return Fail(error);
+  const bool ownColours = std::memcmp(pendingDac_, global_, sizeof global_) != 0;
+  const ColourMap local(pendingDac_);
+  if (EGifPutImageDesc(gif_, 0, 0, kWidth, kHeight, false, ownColours ? local.map : nullptr) == GIF_ERROR) {
+    return Fail(error);
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    if (EGifPutLine(gif_, pending_.data() + y * kWidth, kWidth) == GIF_ERROR) return Fail(error);
+  }
+  pending_.clear();
+  return true;
+}
+
+bool GifWriter::Close(std::string& error) {
+  if (gif_ == nullptr) return true;
+  bool ok = Flush(error);
+  if (ok && !started_) {
+    // Nothing was shown: a valid GIF without frames.
+    const ColourMap map(global_);
+    if (EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, map.map) == GIF_ERROR) ok = Fail(error);
+  }
+  int code = 0;
+  if (EGifCloseFile(gif_, &code) == GIF_ERROR && ok) {
+    error = path_ + ": " + GifErrorString(code);
+    ok = false;
+  }
+  gif_ = nullptr;
+  return ok;
+}
+
+}  // namespace firedemo::capture

@@ -1,0 +1,50 @@
+// An animated GIF of the refreshes, at the demo's own speed.
+//
+// GIF delays count hundredths of a second and viewers stretch delays under
+// 2/100 s, so the 70.086 Hz refreshes cannot each get a frame. The GIF
+// instead shows, for every 1/50 s from the start, the refresh that was on
+// the screen at that moment; refreshes that no such moment falls in are
+// dropped, and a picture that repeats lengthens the frame before it. So
+// the frames' delays add up to real time within 1/50 s.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "frame.h"
+
+namespace firedemo::capture {
+
+class GifWriter {
+ public:
+  GifWriter() = default;
+  ~GifWriter();
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  bool Open(const std::string& path, std::string& error);
+  // The next refresh, in order from the first.
+  bool AddRefresh(const uint8_t* pixels, const machine::Dac& dac, std::string& error);
+  bool Close(std::string& error);
+
+  // 1/50 s moments that fall before refresh n begins.
+  static int64_t TicksBefore(int64_t refresh);
+  static constexpr int kTickDelay = 2;  // hundredths of a second
+
+ private:
+  bool Flush(std::string& error);
+  bool Fail(std::string& error);
+
+  GifFileType* gif_ = nullptr;
+  std::string path_;
+  bool started_ = false;
+  machine::Dac global_{};
+  int64_t refreshes_ = 0;
+  std::vector<uint8_t> pending_;  // picture waiting for its length to be known
+  machine::Dac pendingDac_{};
+  int pendingDelay_ = 0;
+};
+
+}  // namespace firedemo::capture

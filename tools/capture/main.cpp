@@ -1,0 +1,191 @@
+// firedemo-capture: runs the demo on the headless host and writes every
+// refresh the display showed.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/demo.h"
+#include "gif_writer.h"
+#include "options.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "png_writer.h"
+
+namespace firedemo::capture {
+namespace {
+
+// Everything written during a run. It is a global so that the exit handler
+// can finish it when the demo ends the process itself.
+struct Outputs {
+  std::FILE* raw = nullptr;
+  std::FILE* rgb = nullptr;
+  std::string pngDir;
+  GifWriter gif;
+  bool hasGif = false;
+  int64_t shown = 0;
+  int64_t expected = 0;
+  bool progress = false;
+  int drawnPercent = -1;
+  bool failed = false;
+};
+
+Outputs* outputs = nullptr;
+
+void Complain(const std::string& message) { std::fprintf(stderr, "firedemo-capture: %s\n", message.c_str()); }
+
+// A failed write ends the run after the frame on the screen.
+void Fail(const std::string& message) {
+  if (outputs->failed) return;
+  outputs->failed = true;
+  Complain(message);
+  machine::PushEscapeFirst();
+}
+
+void Put(std::FILE* f, const void* bytes, size_t size, const char* what) {
+  if (std::fwrite(bytes, 1, size, f) != size) Fail(std::string("writing ") + what + ": " + std::strerror(errno));
+}
+
+void DrawProgress() {
+  const int percent = static_cast<int>(outputs->shown * 100 / outputs->expected);
+  if (percent == outputs->drawnPercent) return;
+  outputs->drawnPercent = percent;
+  constexpr int kBar = 40;
+  char bar[kBar + 1];
+  for (int i = 0; i < kBar; ++i) bar[i] = i < percent * kBar / 100 ? '#' : '.';
+  bar[kBar] = '\0';
+  std::fprintf(stderr, "\r[%s] %3d%% %lld/%lld", bar, percent, static_cast<long long>(outputs->shown),
+               static_cast<long long>(outputs->expected));
+}
+
+void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
+  Outputs& o = *outputs;
+  if (o.failed) return;
+  if (o.raw != nullptr) {
+    Put(o.raw, videoMemory, kPixels, "--raw");
+    Put(o.raw, dac, kDacBytes, "--raw");
+  }
+  if (o.rgb != nullptr) {
+    static uint8_t rgb[kPixels * 3];
+    for (int i = 0; i < kPixels; ++i) {
+      for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = To8Bits(dac[videoMemory[i]][c]);
+    }
+    Put(o.rgb, rgb, sizeof rgb, "--rgb");
+  }
+  std::string error;
+  if (!o.pngDir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05lld.png", static_cast<long long>(o.shown));
+    if (!WritePng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
+  }
+  if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
+  ++o.shown;
+  if (o.progress) DrawProgress();
+}
+
+void CloseStream(std::FILE*& f, const char* what) {
+  if (f == nullptr) return;
+  if (std::fclose(f) != 0) Fail(std::string("writing ") + what + ": " + std::strerror(errno));
+  f = nullptr;
+}
+
+// Run once, at the end of main or from exit() inside the demo.
+void Finish() {
+  static bool finished = false;
+  if (finished || outputs == nullptr) return;
+  finished = true;
+  CloseStream(outputs->raw, "--raw");
+  CloseStream(outputs->rgb, "--rgb");
+  std::string error;
+  if (outputs->hasGif && !outputs->gif.Close(error)) Fail(error);
+  if (outputs->progress) std::fprintf(stderr, "\n");
+}
+
+std::string Absolute(const std::string& path, const std::string& cwd) {
+  return path.empty() || path[0] == '/' || path == "-" ? path : cwd + "/" + path;
+}
+
+// A file, or standard output for "-"; standard output itself then carries
+// the demo's messages to standard error, so they cannot mix with the data.
+std::FILE* OpenStream(const std::string& path) {
+  if (path != "-") return std::fopen(path.c_str(), "wb");
+  const int data = dup(STDOUT_FILENO);
+  if (data < 0) return nullptr;
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  return fdopen(data, "wb");
+}
+
+int Run(const Options& options) {
+  static Outputs state;
+  outputs = &state;
+  char cwdBuffer[4096];
+  if (getcwd(cwdBuffer, sizeof cwdBuffer) == nullptr) {
+    Complain(std::string("cannot tell the current folder: ") + std::strerror(errno));
+    return 2;
+  }
+  const std::string cwd = cwdBuffer;
+  if (chdir(options.data.c_str()) != 0) {
+    Complain("--data " + options.data + ": " + std::strerror(errno));
+    return 2;
+  }
+  if (!options.raw.empty() && (state.raw = OpenStream(Absolute(options.raw, cwd))) == nullptr) {
+    Complain("--raw " + options.raw + ": " + std::strerror(errno));
+    return 2;
+  }
+  if (!options.rgb.empty() && (state.rgb = OpenStream(Absolute(options.rgb, cwd))) == nullptr) {
+    Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
+    return 2;
+  }
+  if (!options.png.empty()) {
+    state.pngDir = Absolute(options.png, cwd);
+    struct stat info;
+    if (mkdir(state.pngDir.c_str(), 0777) != 0 &&
+        !(errno == EEXIST && stat(state.pngDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+      Complain("--png " + options.png + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno));
+      return 2;
+    }
+  }
+  std::string error;
+  if (!options.gif.empty()) {
+    if (!state.gif.Open(Absolute(options.gif, cwd), error)) {
+      Complain("--gif " + error);
+      return 2;
+    }
+    state.hasGif = true;
+  }
+  state.expected = options.frames + 1;
+  state.progress = isatty(STDERR_FILENO) == 1;
+
+  std::atexit(Finish);
+  headless::OnRefresh(Record);
+  headless::TypeKeys(options.keys);
+  headless::EndAfterRetraceStarts(options.frames + 1);
+  machine::EndOnInterrupt();
+  const int status = RunDemo();
+  Finish();
+  return state.failed ? 1 : status;
+}
+
+}  // namespace
+}  // namespace firedemo::capture
+
+int main(int argc, char** argv) {
+  using namespace firedemo::capture;
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "firedemo-capture: %s\nTry 'firedemo-capture --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  return Run(options);
+}
