@@ -111,9 +111,10 @@ TEST_F(ImageDrawTest, ScaledRunsAreCutAtTheScreenEdges) {
     int16_t x, y, scale, rowOffset;
   };
   // A run over column 319, a negative x or y, rows past 199, a row offset
-  // beyond the screen; scale 0 or less draws nothing.
-  const Case cases[] = {{100, 0, 3, 0}, {-5, 10, 2, 0}, {0, -20, 2, 1}, {5, 150, 3, 2},
-                        {0, 0, 1, 250}, {0, 0, 0, 0},   {10, 10, -2, 0}};
+  // beyond the screen; scale 0 or less draws nothing. The bottom test leaves
+  // the row offset out, which a negative one shows.
+  const Case cases[] = {{100, 0, 3, 0}, {-5, 10, 2, 0},  {0, -20, 2, 1},  {5, 150, 3, 2},
+                        {0, 0, 1, 250}, {0, 190, 2, -20}, {0, 0, 0, 0}, {10, 10, -2, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.x << ", " << k.y << " scale " << k.scale << " offset " << k.rowOffset);
     ClearScreen(kBackground);
@@ -177,7 +178,7 @@ TEST_F(ImageDrawTest, ClippedCopiesRowsCutAtTheEdgesAndNeverRowZero) {
     int16_t x, y;
   };
   const Case cases[] = {{-10, 30}, {300, 30}, {320, 30}, {-80, 30}, {-79, 30}, {100, -3},
-                        {100, 0},  {100, 150}, {100, 200}, {100, 199}, {32000, 10}, {-32768, 10}};
+                        {100, 0},  {100, 150}, {100, 200}, {100, 199}, {32750, 10}, {-32768, 10}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "at " << k.x << ", " << k.y);
     ClearScreen(kBackground);
