@@ -74,8 +74,8 @@ void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float y
   const uint16_t height = ImageHeight(slot);
   const int16_t W = static_cast<int16_t>(width - 2);  // column limit
   const int16_t H = static_cast<int16_t>(height - 2);  // row limit
-  float edge1, edge2, slope1, slope2, n;
   if (ya == yb && yb == yc) return;
+  float edge1, edge2, slope1, slope2, n;
   if (yb == yc) {  // flat bottom, apex a
     slope1 = Slope(xa, ya, xb, yb);
     slope2 = Slope(xa, ya, xc, yc);
