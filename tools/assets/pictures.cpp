@@ -38,27 +38,33 @@ struct Field {
   double& Ref(int x, int y) { return v[static_cast<size_t>(y) * width + x]; }
 };
 
-// Text in the 5 x 7 glyphs, each glyph pixel scaleX by scaleY, glyphs
-// `gap` pixels apart, with its top left corner at (left, top).
-void StampText(Field& field, const std::string& text, int left, int top, int scaleX, int scaleY, int gap) {
-  int x0 = left;
+// How text is set: each glyph pixel scaleX by scaleY, widened by `bold`
+// on every side, glyphs `gap` pixels apart.
+struct Lettering {
+  int scaleX, scaleY, bold, gap;
+  int Advance() const { return kGlyphWidth * scaleX + 2 * bold + gap; }
+  int Width(const std::string& text) const { return static_cast<int>(text.size()) * Advance() - gap; }
+  int Height() const { return kGlyphHeight * scaleY + 2 * bold; }
+};
+
+// Text with its top left corner at (left, top).
+void StampText(Field& field, const std::string& text, int left, int top, const Lettering& l) {
+  int x0 = left + l.bold;
   for (char c : text) {
     if (const uint8_t* rows = GlyphRows(c)) {
       for (int gy = 0; gy < kGlyphHeight; ++gy) {
         for (int gx = 0; gx < kGlyphWidth; ++gx) {
           if (!(rows[gy] & (0x10 >> gx))) continue;
-          for (int y = 0; y < scaleY; ++y) {
-            for (int x = 0; x < scaleX; ++x) field.Ref(x0 + gx * scaleX + x, top + gy * scaleY + y) = 1.0;
+          for (int y = -l.bold; y < l.scaleY + l.bold; ++y) {
+            for (int x = -l.bold; x < l.scaleX + l.bold; ++x) {
+              field.Ref(x0 + gx * l.scaleX + x, top + l.bold + gy * l.scaleY + y) = 1.0;
+            }
           }
         }
       }
     }
-    x0 += kGlyphWidth * scaleX + gap;
+    x0 += l.Advance();
   }
-}
-
-int TextWidth(const std::string& text, int scaleX, int gap) {
-  return static_cast<int>(text.size()) * (kGlyphWidth * scaleX + gap) - gap;
 }
 
 Field BoxBlur(const Field& in, int radius) {
@@ -105,6 +111,7 @@ Picture MakeChrome() {
   AddRamp(p.colours, {36, 20, 12}, {236, 176, 104}, 9);   // 10-18: ground, near to far
   p.colours.push_back({255, 250, 230});                   // 19: glint
   constexpr int kSkyTop = 0, kSkyLow = 8, kHorizon = 9, kGroundNear = 10, kGroundFar = 18, kGlint = 19;
+  constexpr int kFacetPeriod = 26;
 
   for (int y = 0; y < p.height; ++y) {
     const double t = static_cast<double>(y - kBallCentreRow) / kBallScreenRadius;
@@ -117,16 +124,23 @@ Picture MakeChrome() {
       base = kGroundNear + Clamp(static_cast<int>(std::lround((t - 0.2) / 0.8 * (kGroundFar - kGroundNear))), 0,
                                  kGroundFar - kGroundNear);
     }
-    for (int x = 0; x < p.width; ++x) p.At(x, y) = static_cast<uint8_t>(x < 2 ? kGlint : base);
+    const int lo = base <= kSkyLow ? kSkyTop : base == kHorizon ? kHorizon : kGroundNear;
+    const int hi = base <= kSkyLow ? kSkyLow : base == kHorizon ? kHorizon : kGroundFar;
+    for (int x = 0; x < p.width; ++x) {
+      const int phase = x % kFacetPeriod;
+      const int shift = Clamp(static_cast<int>(std::lround(2.0 - phase / 8.0)), -2, 2);
+      p.At(x, y) = static_cast<uint8_t>(phase == 0 ? kGlint : Clamp(base + shift, lo, hi));
+    }
   }
   return p;
 }
 
-// "FIREDEMO" in bevelled chrome letters with a dark rim, across the fire's
-// width (screen columns 20 to 290) and above the ball (rows 4 to 39).
+// "FIREDEMO" in bold bevelled chrome letters with a dark rim, across the
+// fire's width (screen columns 20 to 290) and above the ball (rows 4 to 39).
 Picture MakeMural() {
   const std::string title = "FIREDEMO";
-  constexpr int kScaleX = 5, kScaleY = 4, kGap = 6, kTop = 3;
+  const Lettering lettering = {5, 4, 1, 4};
+  constexpr int kTop = 2;
   Picture p(271, 36);
   // 0-15 continue the magenta fire ramp (entry 0 is also the see-through
   // colour), for the hottest fire pixels that reach these entries.
@@ -137,20 +151,18 @@ Picture MakeMural() {
   AddRamp(p.colours, {48, 24, 8}, {255, 200, 120}, kShades);    // 48-78
 
   Field hard(p.width, p.height);
-  const int left = (p.width - TextWidth(title, kScaleX, kGap)) / 2;
-  StampText(hard, title, left, kTop, kScaleX, kScaleY, kGap);
+  StampText(hard, title, (p.width - lettering.Width(title)) / 2, kTop, lettering);
   const Field shape = BoxBlur(BoxBlur(hard, 1), 1);  // rounded corners
   const Field relief = BoxBlur(shape, 2);             // for the bevel's slope
-  const int letterHeight = kGlyphHeight * kScaleY;
 
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
       if (shape.At(x, y) >= 0.5) {
-        const double t = static_cast<double>(y - kTop) / letterHeight;
+        const double t = static_cast<double>(y - kTop) / lettering.Height();
         // Light from the top left: slopes facing it are brighter.
         const double slope = (relief.At(x + 1, y) - relief.At(x - 1, y)) + (relief.At(x, y + 1) - relief.At(x, y - 1));
-        const double lit = std::clamp(t < 0.55 ? 0.25 + t * 1.3 : (t - 0.55) * 1.6, 0.0, 1.0);
-        const int shade = Clamp(static_cast<int>(std::lround((lit + 1.5 * slope) * (kShades - 1))), 0, kShades - 1);
+        const double lit = std::clamp(t < 0.55 ? 0.05 + t * 1.5 : (t - 0.55) * 1.6, 0.0, 1.0);
+        const int shade = Clamp(static_cast<int>(std::lround((lit + slope) * (kShades - 1))), 0, kShades - 1);
         p.At(x, y) = static_cast<uint8_t>((t < 0.55 ? kSky : kGround) + shade);
       } else if (Near(shape, x, y, 1) || Near(shape, x - 2, y - 2, 1)) {
         p.At(x, y) = kRim;
@@ -165,12 +177,13 @@ Picture MakeMural() {
 Picture MakeCaption() {
   const std::string lines[] = {"J K I M Z A  MOVE", "ESC  QUITS"};
   constexpr int kLeft = 131, kTop = 56, kBallColumn = 216, kFirstRow = 122, kLineStep = 11;
+  const Lettering kSmall = {1, 1, 0, 1};
   Picture p(170, 90);
   p.colours = {{0, 0, 0}, {0, 0, 0}, {255, 244, 160}};  // see-through, outline, letters
   Field letters(p.width, p.height);
   for (int i = 0; i < 2; ++i) {
-    const int width = TextWidth(lines[i], 1, 1);
-    StampText(letters, lines[i], kBallColumn - kLeft - width / 2, kFirstRow - kTop + i * kLineStep, 1, 1, 1);
+    const int width = kSmall.Width(lines[i]);
+    StampText(letters, lines[i], kBallColumn - kLeft - width / 2, kFirstRow - kTop + i * kLineStep, kSmall);
   }
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <numeric>
@@ -98,18 +99,46 @@ bool GifWriter::Flush(std::string& error) {
     }
     started_ = true;
   }
-  GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, pendingDelay_, NO_TRANSPARENT_COLOR};
+  // With the colours unchanged, only the box of changed pixels is stored,
+  // and in it the pixels that stay are see-through: far smaller files.
+  int left = 0, top = 0, right = kWidth - 1, bottom = kHeight - 1;
+  int seeThrough = NO_TRANSPARENT_COLOR;
+  const bool delta = !shown_.empty() && std::memcmp(pendingDac_, shownDac_, sizeof shownDac_) == 0;
+  bool used[256] = {};
+  if (delta) {
+    left = kWidth, top = kHeight, right = 0, bottom = 0;
+    for (int i = 0; i < kPixels; ++i) {
+      if (pending_[i] == shown_[i]) continue;
+      left = std::min(left, i % kWidth), right = std::max(right, i % kWidth);
+      top = std::min(top, i / kWidth), bottom = std::max(bottom, i / kWidth);
+      used[pending_[i]] = true;
+    }
+    if (left > right) left = right = top = bottom = 0;  // a repeat: one pixel
+    for (int c = 0; c < 256 && seeThrough == NO_TRANSPARENT_COLOR; ++c) {
+      if (!used[c]) seeThrough = c;
+    }
+  }
+  GraphicsControlBlock control{DISPOSE_DO_NOT, false, pendingDelay_, seeThrough};
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return Fail(error);
   const bool ownColours = std::memcmp(pendingDac_, global_, sizeof global_) != 0;
   const ColourMap local(pendingDac_);
-  if (EGifPutImageDesc(gif_, 0, 0, kWidth, kHeight, false, ownColours ? local.map : nullptr) == GIF_ERROR) {
+  const int width = right - left + 1;
+  if (EGifPutImageDesc(gif_, left, top, width, bottom - top + 1, false, ownColours ? local.map : nullptr) ==
+      GIF_ERROR) {
     return Fail(error);
   }
-  for (int y = 0; y < kHeight; ++y) {
-    if (EGifPutLine(gif_, pending_.data() + y * kWidth, kWidth) == GIF_ERROR) return Fail(error);
+  std::vector<uint8_t> line(width);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const int i = y * kWidth + x;
+      line[x - left] = seeThrough != NO_TRANSPARENT_COLOR && pending_[i] == shown_[i] ? seeThrough : pending_[i];
+    }
+    if (EGifPutLine(gif_, line.data(), width) == GIF_ERROR) return Fail(error);
   }
+  shown_.swap(pending_);
+  std::memcpy(shownDac_, pendingDac_, sizeof shownDac_);
   pending_.clear();
   return true;
 }

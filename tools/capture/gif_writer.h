@@ -45,6 +45,8 @@ class GifWriter {
   std::vector<uint8_t> pending_;  // picture waiting for its length to be known
   machine::Dac pendingDac_{};
   int pendingDelay_ = 0;
+  std::vector<uint8_t> shown_;  // what the GIF shows after its last frame
+  machine::Dac shownDac_{};
 };
 
 }  // namespace firedemo::capture

@@ -1,0 +1,58 @@
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "temp_dir.h"
+
+namespace firedemo::test {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                   const std::function<bool()>& interruptWhen) {
+  // Output goes to files, so a large output cannot stall the child.
+  TempDir streams;
+  const std::string outPath = streams.File("out"), errPath = streams.File("err");
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ToolResult result;
+  int status = 0;
+  bool ended = false;
+  while (interruptWhen && !ended) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended && interruptWhen()) {
+      kill(child, SIGINT);
+      break;
+    }
+    usleep(10000);
+  }
+  if (!ended) waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+}  // namespace firedemo::test

@@ -1,0 +1,21 @@
+// Runs a program of the build as a child process, as a user would.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace firedemo::test {
+
+struct ToolResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// With interruptWhen, SIGINT is sent as soon as it returns true.
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                   const std::function<bool()>& interruptWhen = nullptr);
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace firedemo::test
