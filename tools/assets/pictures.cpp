@@ -87,7 +87,7 @@ Field BoxBlur(const Field& in, int radius) {
   return out;
 }
 
-// Inside a distance of `radius` (a disc) of any covered pixel.
+// Within `radius` of a covered pixel (for radius 1: the 8 neighbours).
 bool Near(const Field& f, int x, int y, int radius) {
   for (int dy = -radius; dy <= radius; ++dy) {
     for (int dx = -radius; dx <= radius; ++dx) {
@@ -102,34 +102,33 @@ bool Near(const Field& f, int x, int y, int radius) {
 // Chrome reflects the world: sky above the horizon, ground below. The
 // rasteriser reads texture row = screen row, so the rows are laid out for
 // the rows the ball covers; 200 rows keep the texture from wrapping on the
-// screen. Each span starts at column 0 on its face's left edge, so a bright
-// first column makes every facet catch the light.
+// screen. Along a row, each span of a face right of column 78 starts at
+// texture column 0: facets run from a bright edge to darker, so the ball
+// looks cut. The pattern repeats every 26 columns for spans further left,
+// which start at their own screen column.
 Picture MakeChrome() {
   Picture p(80, 200);
-  AddRamp(p.colours, {16, 28, 96}, {200, 224, 255}, 9);   // 0-8: sky, high to low
-  p.colours.push_back({255, 255, 255});                   // 9: horizon glare
-  AddRamp(p.colours, {36, 20, 12}, {236, 176, 104}, 9);   // 10-18: ground, near to far
-  p.colours.push_back({255, 250, 230});                   // 19: glint
-  constexpr int kSkyTop = 0, kSkyLow = 8, kHorizon = 9, kGroundNear = 10, kGroundFar = 18, kGlint = 19;
-  constexpr int kFacetPeriod = 26;
+  AddRamp(p.colours, {16, 28, 96}, {200, 224, 255}, 9);  // 0-8: sky, high to low
+  p.colours.push_back({255, 255, 255});                  // 9: horizon glare
+  AddRamp(p.colours, {36, 20, 12}, {236, 176, 104}, 9);  // 10-18: ground, near to far
+  p.colours.push_back({255, 250, 230});                  // 19: edge glint
+  constexpr int kSky = 0, kHorizon = 9, kGround = 10, kRampLast = 8, kGlint = 19, kFacetPeriod = 26;
 
   for (int y = 0; y < p.height; ++y) {
+    // -1 at the ball's top row, 1 at its bottom row.
     const double t = static_cast<double>(y - kBallCentreRow) / kBallScreenRadius;
-    int base;
+    int first = kHorizon, last = kHorizon;
+    double along = 0;  // 0 to 1 along the row's ramp
     if (t < 0.1) {
-      base = kSkyTop + Clamp(static_cast<int>(std::lround((t + 1.1) / 1.2 * (kSkyLow - kSkyTop))), 0, kSkyLow - kSkyTop);
-    } else if (t < 0.2) {
-      base = kHorizon;
-    } else {
-      base = kGroundNear + Clamp(static_cast<int>(std::lround((t - 0.2) / 0.8 * (kGroundFar - kGroundNear))), 0,
-                                 kGroundFar - kGroundNear);
+      first = kSky, last = kSky + kRampLast, along = (t + 1.1) / 1.2;
+    } else if (t >= 0.2) {
+      first = kGround, last = kGround + kRampLast, along = (t - 0.2) / 0.8;
     }
-    const int lo = base <= kSkyLow ? kSkyTop : base == kHorizon ? kHorizon : kGroundNear;
-    const int hi = base <= kSkyLow ? kSkyLow : base == kHorizon ? kHorizon : kGroundFar;
+    const int base = first + Clamp(static_cast<int>(std::lround(along * (last - first))), 0, last - first);
     for (int x = 0; x < p.width; ++x) {
       const int phase = x % kFacetPeriod;
       const int shift = Clamp(static_cast<int>(std::lround(2.0 - phase / 8.0)), -2, 2);
-      p.At(x, y) = static_cast<uint8_t>(phase == 0 ? kGlint : Clamp(base + shift, lo, hi));
+      p.At(x, y) = static_cast<uint8_t>(phase == 0 ? kGlint : Clamp(base + shift, first, last));
     }
   }
   return p;
@@ -189,12 +188,8 @@ Picture MakeCaption() {
     for (int x = 0; x < p.width; ++x) {
       if (letters.At(x, y) >= 0.5) {
         p.At(x, y) = 2;
-      } else {
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (letters.At(x + dx, y + dy) >= 0.5) p.At(x, y) = 1;
-          }
-        }
+      } else if (Near(letters, x, y, 1)) {
+        p.At(x, y) = 1;
       }
     }
   }
