@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up and builds the web page into build-web/page; `web.sh serve [PORT]`
+# then serves it on http://localhost:PORT/ (default 8080).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup-web.sh"
+# The emulator that runs the data generator under Node: emcmake's default
+# passes Node a flag that Node 20 refuses.
+emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
+  -DFIREDEMO_WEB=ON -DFIREDEMO_WINDOW=OFF -DFIREDEMO_TESTS=OFF >/dev/null
+cmake --build "$root/build-web" -j"$(nproc)"
+if [ "${1:-}" = serve ]; then
+  exec node "$root/web/serve.mjs" "$root/build-web/page" "${2:-8080}"
+fi

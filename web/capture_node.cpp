@@ -1,0 +1,68 @@
+// firedemo-capture-node: the capture tool's --raw output from the WebAssembly
+// build, run under Node on the same virtual clock, so its frames can be held
+// byte for byte against the native ones. The image writers (PNG, GIF) stay
+// native-only.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/demo.h"
+#include "frame.h"
+#include "options.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+
+namespace {
+
+using namespace firedemo;
+
+std::FILE* raw = nullptr;
+bool failed = false;
+
+void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
+  if (failed) return;
+  if (std::fwrite(videoMemory, 1, capture::kPixels, raw) != capture::kPixels ||
+      std::fwrite(dac, 1, capture::kDacBytes, raw) != capture::kDacBytes) {
+    std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));
+    failed = true;
+    machine::PushEscapeFirst();  // ends the run after the frame on the screen
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  capture::Options options;
+  std::string error;
+  if (!capture::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "firedemo-capture-node: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help || options.raw.empty() || options.raw == "-" || !options.png.empty() || !options.gif.empty() ||
+      !options.rgb.empty()) {
+    std::fprintf(stderr, "usage: node firedemo-capture-node.js [--data DIR] [--frames N] [--keys TEXT] --raw FILE\n"
+                         "(as firedemo-capture; --raw writes to a file only, other outputs are native-only)\n");
+    return options.help ? 0 : 2;
+  }
+  raw = std::fopen(options.raw.c_str(), "wb");
+  if (raw == nullptr) {
+    std::fprintf(stderr, "firedemo-capture-node: --raw %s: %s\n", options.raw.c_str(), std::strerror(errno));
+    return 2;
+  }
+  if (chdir(options.data.c_str()) != 0) {
+    std::fprintf(stderr, "firedemo-capture-node: --data %s: %s\n", options.data.c_str(), std::strerror(errno));
+    return 2;
+  }
+  headless::OnRefresh(Record);
+  headless::TypeKeys(options.keys);
+  headless::EndAfterRetraceStarts(options.frames + 1);
+  const int status = RunDemo();
+  if (std::fclose(raw) != 0 && !failed) {
+    std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));
+    failed = true;
+  }
+  return failed ? 1 : status;
+}
