@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "driver/demo.h"
+#include "engine3d/engine.h"
 #include "frame.h"
 #include "options.h"
 #include "platform/headless.h"
@@ -18,6 +20,10 @@
 namespace {
 
 using namespace firedemo;
+
+// WebAssembly's long double is a software 128-bit type; the engine must
+// take double there, as the page does.
+static_assert(std::is_same_v<EngineFloat, double>, "the WebAssembly engine computes in double precision");
 
 std::FILE* raw = nullptr;
 bool failed = false;

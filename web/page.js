@@ -46,7 +46,7 @@
   const dropCover = document.getElementById('drop');
 
   // What the page shows of the run, read by its tests too.
-  const status = window.firedemo = { state: 'loading', frames: 0, refreshes: 0, starts: 0 };
+  const status = window.firedemo = { state: 'loading', frames: 0, refreshes: 0, starts: 0, keyCode };
 
   const canvasSize = [canvas.width, canvas.height];  // in device pixels, shared with the module
   let packaged = null;      // name -> bytes, fetched once

@@ -1,0 +1,262 @@
+// The page in headless Chromium: it runs the demo at the VGA's rate, takes
+// keys without a click, shows what the capture tool shows, ends on Escape
+// and starts again, with dropped data files too.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+import { HEIGHT, PIXELS, WIDTH, captureNative, colourOf, decodePng, eachRecord, findOnPath, pageDir } from './support.mjs';
+
+const CHROME_FIRST = 219;  // the ball's texture colours
+const CHROME_LAST = 238;
+const CAPTION_COLOURS = [252, 253];  // the key caption's opaque colours
+const ROWS_ABOVE_FIRE = 20;
+
+let server;
+let context;
+let page;
+let origin;
+let userDataDir;
+let scratch;
+let reference;  // a refresh from the native capture tool
+const problems = [];  // console errors, page errors, requests elsewhere
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'firedemo-browser-'));
+  const raw = join(scratch, 'frames.raw');
+  await captureNative({ frames: 2, raw });
+  eachRecord(raw, (i, record) => { reference = Buffer.from(record); });
+
+  server = await serve(pageDir, 0);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const executablePath = findOnPath('chromium');
+  assert.ok(executablePath, 'chromium is not on PATH (scripts/setup-web.sh installs it)');
+  userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-chromium-'));
+  context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath,
+    headless: true,
+    chromiumSandbox: process.getuid() !== 0,  // Chromium refuses its sandbox as root
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1280, height: 1000 },
+    deviceScaleFactor: 1,
+  });
+  page = context.pages()[0] || await context.newPage();
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('request', (request) => {
+    if (!request.url().startsWith(`${origin}/`)) problems.push(`request: ${request.url()}`);
+  });
+  page.on('requestfailed', (request) => problems.push(`failed: ${request.url()}`));
+  await page.goto(`${origin}/`);
+});
+
+after(async () => {
+  await context?.close();
+  server?.close();
+  for (const dir of [userDataDir, scratch]) if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+const status = () => page.evaluate(() => ({ ...window.firedemo, now: performance.now() }));
+
+async function framesAfter(count) {
+  const start = (await status()).frames;
+  await page.waitForFunction((n) => window.firedemo.state === 'running' && window.firedemo.frames >= n, start + count);
+}
+
+// A picture of the 320 x 200 frame shown in the box (x, y, width, height)
+// of a screenshot, one colour per source pixel, sampled at each source
+// pixel's centre: with the box at least twice the frame's size each way,
+// the centre shows that source pixel alone.
+function sampler(shot, box = { x: 0, y: 0, width: shot.width, height: shot.height }) {
+  assert.ok(box.width >= 2 * WIDTH && box.height >= 2 * HEIGHT, `box ${box.width} x ${box.height}`);
+  return (x, y) => shot.rgb(box.x + Math.floor(((x + 0.5) * box.width) / WIDTH),
+    box.y + Math.floor(((y + 0.5) * box.height) / HEIGHT));
+}
+
+// The canvas on the page is 4:3, so the box is all of it.
+async function screenPixels() {
+  return sampler(decodePng(await page.locator('#canvas').screenshot()));
+}
+
+const key = (rgb) => rgb.join(',');
+
+// Where the ball is: the mean column of the pixels in its texture's own
+// colours (those no other colour table entry has).
+function ballColumn(pixel) {
+  const others = new Set();
+  for (let index = 0; index < 256; ++index) {
+    if (index < CHROME_FIRST || index > CHROME_LAST) others.add(key(colourOf(reference, index)));
+  }
+  const chrome = new Set();
+  for (let index = CHROME_FIRST; index <= CHROME_LAST; ++index) {
+    const colour = key(colourOf(reference, index));
+    if (!others.has(colour)) chrome.add(colour);
+  }
+  let sum = 0;
+  let count = 0;
+  for (let y = 0; y < HEIGHT; ++y) {
+    for (let x = 0; x < WIDTH; ++x) {
+      if (chrome.has(key(pixel(x, y)))) {
+        sum += x;
+        count += 1;
+      }
+    }
+  }
+  return { count, column: count ? sum / count : NaN };
+}
+
+// The caption's pixels that the screen shows in other colours than the
+// capture tool's frame.
+function wrongCaption(pixel) {
+  const wrong = [];
+  for (let i = 0; i < PIXELS; ++i) {
+    if (!CAPTION_COLOURS.includes(reference[i])) continue;
+    const [x, y] = [i % WIDTH, Math.floor(i / WIDTH)];
+    const want = key(colourOf(reference, reference[i]));
+    const got = key(pixel(x, y));
+    if (got !== want) wrong.push(`(${x}, ${y}) ${got} for ${want}`);
+  }
+  return wrong;
+}
+
+test('the page starts the demo with no console error', async () => {
+  await framesAfter(30);
+  assert.equal((await status()).state, 'running');
+  assert.deepEqual(problems, []);
+});
+
+test('frames advance at about 70 a second', async () => {
+  await framesAfter(5);
+  const first = await status();
+  await page.waitForTimeout(3000);
+  const last = await status();
+  const seconds = (last.now - first.now) / 1000;
+  const frameRate = (last.frames - first.frames) / seconds;
+  const refreshRate = (last.refreshes - first.refreshes) / seconds;
+  assert.ok(frameRate > 63 && frameRate < 72, `${frameRate.toFixed(2)} frames a second`);
+  assert.ok(refreshRate > 67 && refreshRate < 73, `${refreshRate.toFixed(2)} refreshes a second`);
+});
+
+test("the canvas shows the capture tool's overlay pictures", async () => {
+  const pixel = await screenPixels();
+  const wrong = [];
+  const compare = (x, y) => {
+    const want = key(colourOf(reference, reference[y * WIDTH + x]));
+    const got = key(pixel(x, y));
+    if (got !== want) wrong.push(`(${x}, ${y}) ${got} for ${want}`);
+  };
+  // Above the fire: the title picture on black.
+  for (let y = 0; y < ROWS_ABOVE_FIRE; ++y) for (let x = 0; x < WIDTH; ++x) compare(x, y);
+  // Over the fire: the caption's letters.
+  const caption = reference.subarray(0, PIXELS).filter((index) => CAPTION_COLOURS.includes(index)).length;
+  assert.ok(caption > 100, `${caption} caption pixels in the reference`);
+  wrong.push(...wrongCaption(pixel));
+  assert.deepEqual(wrong.slice(0, 10), []);
+});
+
+test('a movement key moves the model', async () => {
+  const before = ballColumn(await screenPixels());
+  assert.ok(before.count > 500, `${before.count} ball pixels`);
+  for (let i = 0; i < 10; ++i) await page.keyboard.press('j');  // 10 units left each
+  await framesAfter(20);
+  const moved = ballColumn(await screenPixels());
+  assert.ok(moved.count > 500, `${moved.count} ball pixels`);
+  // The capture tool puts it 57 columns further left.
+  assert.ok(before.column - moved.column > 40, `ball from column ${before.column} to ${moved.column}`);
+});
+
+test('keys type what they type in the window program', async () => {
+  const cases = [
+    [{ key: 'j' }, 106], [{ key: 'J', shiftKey: true }, 74], [{ key: ' ' }, 32], [{ key: '~' }, 126],
+    [{ key: 'Escape' }, 27], [{ key: 'Enter' }, 13], [{ key: 'Enter', code: 'NumpadEnter' }, 13],
+    [{ key: 'Backspace' }, 8], [{ key: 'Tab' }, 9],
+    [{ key: 'ArrowUp' }, 256 + 72], [{ key: 'ArrowLeft' }, 256 + 75], [{ key: 'ArrowRight' }, 256 + 77],
+    [{ key: 'ArrowDown' }, 256 + 80], [{ key: 'Home' }, 256 + 71], [{ key: 'End' }, 256 + 79],
+    [{ key: 'PageUp' }, 256 + 73], [{ key: 'PageDown' }, 256 + 81], [{ key: 'Insert' }, 256 + 82],
+    [{ key: 'Delete' }, 256 + 83], [{ key: 'F1' }, 256 + 59], [{ key: 'F10' }, 256 + 68],
+    [{ key: 'F11' }, 256 + 133], [{ key: 'F12' }, 256 + 134],
+    [{ key: 'a', ctrlKey: true }, 1], [{ key: 'Z', ctrlKey: true, shiftKey: true }, 26],
+    [{ key: '@', ctrlKey: true, altKey: true }, 64],  // AltGr
+    [{ key: 'j', metaKey: true }, -1], [{ key: '1', ctrlKey: true }, -1], [{ key: 'é' }, -1],
+    [{ key: 'Shift', shiftKey: true }, -1], [{ key: 'F13' }, -1],
+  ];
+  const got = await page.evaluate((list) => list.map(([init]) => window.firedemo.keyCode(new KeyboardEvent('keydown', init))),
+    cases);
+  assert.deepEqual(got, cases.map(([, code]) => code));
+});
+
+test('the fullscreen button shows the picture at 4:3 on the whole screen', async () => {
+  await page.locator('#fullscreen').click();
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+  assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'the button took the focus');
+  await framesAfter(5);
+  const shot = decodePng(await page.screenshot());
+  // The largest 4:3 box, centred, black bars around.
+  const width = Math.min(shot.width, Math.floor((shot.height * 4) / 3));
+  const height = Math.min(shot.height, Math.floor((width * 3) / 4));
+  const box = { x: (shot.width - width) >> 1, y: (shot.height - height) >> 1, width, height };
+  assert.ok(box.x > 0 || box.y > 0, `the test's screen ${shot.width} x ${shot.height} is 4:3 already`);
+  for (let y = 0; y < shot.height; ++y) {
+    for (let x = 0; x < shot.width; ++x) {
+      const inside = x >= box.x && x < box.x + width && y >= box.y && y < box.y + height;
+      if (!inside) assert.equal(key(shot.rgb(x, y)), '0,0,0', `bar pixel (${x}, ${y})`);
+    }
+  }
+  const pixel = sampler(shot, box);
+  assert.deepEqual(wrongCaption(pixel).slice(0, 10), []);
+
+  const before = ballColumn(pixel);
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('k');  // the keys still reach the demo
+  await framesAfter(20);
+  const moved = ballColumn(sampler(decodePng(await page.screenshot()), box));
+  assert.ok(moved.column - before.column > 15, `ball from column ${before.column} to ${moved.column}`);
+
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
+});
+
+test('Escape ends the program, and the page offers to start it again', async () => {
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.firedemo.state === 'ended');
+  assert.equal(await page.locator('#ended').isVisible(), true);
+  assert.match(await page.locator('#ended-text').textContent(), /has ended/);
+  const starts = (await status()).starts;
+  await page.locator('#restart').click();
+  await framesAfter(10);
+  assert.equal((await status()).starts, starts + 1);
+  assert.equal(await page.locator('#ended').isVisible(), false);
+  // The fresh run has its ball back at the start.
+  assert.ok(ballColumn(await screenPixels()).column > 180);
+});
+
+test('dropped data files restart the demo with them', async () => {
+  const starts = (await status()).starts;
+  // An empty model: the ball is gone, the pictures stay.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([''], 'ball.mdl'));
+    transfer.items.add(new File(['hello'], 'notes.txt'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction((n) => window.firedemo.starts === n, starts + 1);
+  await framesAfter(10);
+  assert.match(await page.locator('#files').textContent(), /your ball\.mdl/);
+  assert.match(await page.locator('#messages').textContent(), /Not used: notes\.txt/);
+  const pixel = await screenPixels();
+  assert.equal(ballColumn(pixel).count, 0);
+  assert.deepEqual(wrongCaption(pixel).slice(0, 10), []);
+
+  await page.getByRole('button', { name: "Use the page's files" }).click();
+  await page.waitForFunction((n) => window.firedemo.starts === n, starts + 2);
+  await framesAfter(10);
+  assert.ok(ballColumn(await screenPixels()).count > 500);
+});
+
+test('nothing went wrong on the way', () => {
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,141 @@
+// Shared by the page's tests: where the builds are, the capture tools, raw
+// frames and the PNG screenshots.
+import { spawn } from 'node:child_process';
+import { accessSync, constants, openSync, readSync, closeSync } from 'node:fs';
+import { delimiter, dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const webBuild = process.env.FIREDEMO_WEB_BUILD || join(root, 'build-web');
+export const nativeBuild = process.env.FIREDEMO_NATIVE_BUILD || join(root, 'build-web-native');
+export const pageDir = join(webBuild, 'page');
+export const DATA_NAMES = ['ball.mdl', 'chrome.uta', 'mural.uta', 'text.uta'];
+
+export const WIDTH = 320;
+export const HEIGHT = 200;
+export const PIXELS = WIDTH * HEIGHT;
+export const RECORD = PIXELS + 256 * 3;  // one refresh of --raw: video memory, then the DAC
+
+function run(command, args) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.on('error', reject);
+    child.on('close', (code) => {
+      if (code === 0) resolvePromise();
+      else reject(new Error(`${command} ${args.slice(0, 4).join(' ')} ... ended with ${code}: ${stderr}`));
+    });
+  });
+}
+
+// --raw of the native capture tool, or of its WebAssembly build under Node.
+export function captureNative({ data = nativeBuild, frames, keys = '', raw }) {
+  return run(join(nativeBuild, 'firedemo-capture'), ['--data', data, '--frames', String(frames), '--keys', keys, '--raw', raw]);
+}
+
+export function captureWeb({ data = nativeBuild, frames, keys = '', raw }) {
+  return run(process.execPath, [join(webBuild, 'firedemo-capture-node.js'), '--data', data, '--frames', String(frames),
+    '--keys', keys, '--raw', raw]);
+}
+
+// Calls visit(index, record) for each refresh of a --raw file, in order;
+// returns how many there were.
+export function eachRecord(path, visit) {
+  return eachRecordPair(path, null, (i, record) => visit(i, record));
+}
+
+// The same over two files side by side, which must hold as many records.
+export function eachRecordPair(pathA, pathB, visit) {
+  const paths = pathB === null ? [pathA] : [pathA, pathB];
+  const fds = paths.map((path) => openSync(path, 'r'));
+  const records = paths.map(() => Buffer.alloc(RECORD));
+  try {
+    for (let i = 0; ; ++i) {
+      const sizes = fds.map((fd, k) => readSync(fd, records[k], 0, RECORD, null));
+      if (sizes.every((n) => n === 0)) return i;
+      sizes.forEach((n, k) => {
+        if (n !== RECORD) throw new Error(`${paths[k]}: record ${i} has ${n} bytes`);
+      });
+      visit(i, ...records);
+    }
+  } finally {
+    fds.forEach((fd) => closeSync(fd));
+  }
+}
+
+// The 8-bit colour a 6-bit DAC entry shows as: round(v * 255 / 63).
+export function colourOf(record, index) {
+  const dac = PIXELS + index * 3;
+  return [0, 1, 2].map((c) => Math.floor((record[dac + c] * 255 + 31) / 63));
+}
+
+export function findOnPath(name) {
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    const path = join(dir, name);
+    try {
+      accessSync(path, constants.X_OK);
+      return path;
+    } catch {
+      // not in this folder
+    }
+  }
+  return null;
+}
+
+// An 8-bit RGB or RGBA PNG, not interlaced, as Chromium writes them:
+// { width, height, rgb(x, y) }.
+export function decodePng(png) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const [depth, colourType, , , interlace] = body.subarray(8, 13);
+      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || interlace !== 0) {
+        throw new Error(`PNG kind not handled: depth ${depth}, colour type ${colourType}, interlace ${interlace}`);
+      }
+      channels = colourType === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = i >= channels && y > 0 ? pixels[(y - 1) * stride + i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + i] = (line[i] + predictor) & 0xff;
+    }
+  }
+  return {
+    width,
+    height,
+    rgb: (x, y) => [0, 1, 2].map((k) => pixels[y * stride + x * channels + k]),
+  };
+}
