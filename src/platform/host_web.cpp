@@ -29,7 +29,7 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;  // RGBA bytes 0, 0, 0, 255 in a 
 
 // clang-format off
 EM_JS(void, PageCanvasSize, (int* width, int* height), {
-  const size = Module.canvasSize || [Module.canvas.width, Module.canvas.height];
+  const size = Module.canvasSize;
   HEAP32[width >> 2] = Math.max(1, size[0] | 0);
   HEAP32[height >> 2] = Math.max(1, size[1] | 0);
 });
@@ -54,8 +54,7 @@ EM_JS(void, PageClear, (), {
 });
 
 EM_JS(int, PageTakeKey, (), {
-  const keys = Module.keys;
-  return keys && keys.length ? keys.shift() : -1;
+  return Module.keys.length ? Module.keys.shift() : -1;
 });
 
 EM_JS(int, PageTakeStop, (), {
@@ -74,7 +73,6 @@ EM_JS(void, PageStats, (double frames, double refreshes), {
 // clang-format on
 
 struct WebState {
-  bool graphics = false;
   int64_t lastYield = 0;
   WindowScaler scaler;
   int width = 0, height = 0;
@@ -143,8 +141,7 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
-  web.graphics = mode == kModeGraphics;
-  if (web.graphics) {
+  if (mode == kModeGraphics) {
     machine::SetKeyBufferLimit(kKeyBufferLimit);
     web.needsFullPaint = true;
   } else {
@@ -154,7 +151,6 @@ void EnterMode(uint8_t mode) {
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
-  if (!web.graphics) return;
   Paint(videoMemory, dac);
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
 }
