@@ -65,7 +65,7 @@ EngineFloat ProjectX(float x, float z) { return Project(x, z, centreX); }
 
 EngineFloat ProjectY(float y, float z) { return Project(y, z, centreY); }
 
-int16_t Truncate16(EngineFloat value) {
+int16_t TruncateWide16(EngineFloat value) {
   // fmod is exact and keeps the sign, so the remainder truncates to the
   // same low 16 bits as the whole value, and it fits any integer type.
   const EngineFloat rest = std::fmod(value, static_cast<EngineFloat>(65536));

@@ -104,15 +104,18 @@ void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float y
       if (L < 0) L = 0;
       const double d = (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f;
       const int16_t row = SampleIndex(v, height);
+      const uint8_t* texels = ImageRowAt(slot, row);
       uint8_t* line = VirtualScreen + y * kScreenWidth;
       double u = L;
       int16_t x = static_cast<int16_t>(L);
+      const int16_t last = static_cast<int16_t>(R);  // the last whole column up to R > 0
       do {
         u = u + d;
         if (u > W) u = 0;
-        line[x] = static_cast<uint8_t>(GetImagePixel(slot, SampleIndex(u, width), row));
+        const int16_t column = SampleIndex(u, width);
+        line[x] = texels != nullptr ? texels[column] : static_cast<uint8_t>(GetImagePixel(slot, column, row));
         ++x;
-      } while (x <= R);
+      } while (x <= last);
     }
     edge1 = edge1 + slope1;
     edge2 = edge2 + slope2;

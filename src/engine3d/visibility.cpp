@@ -1,5 +1,7 @@
 #include "engine3d/visibility.h"
 
+#include <cmath>
+
 #include "engine3d/engine.h"
 
 namespace firedemo {
@@ -12,16 +14,30 @@ namespace {
 // A face whose average depth is nearer than viewerZ / kNearFactor is dropped.
 constexpr double kNearFactor = 1.3;
 
+// c*a + s*b truncated as the extended arithmetic gives it. For any 16-bit a
+// and b the sum in double lies within 2^-36 of the exact value, and the
+// extended one closer still, so both truncate alike unless the double lies
+// within 2^-30 of a nonzero whole number (a turn by a multiple of 90
+// degrees, say); only then is the slower extended sum formed.
+int16_t TurnedCoordinate(double c, int16_t a, double s, int16_t b) {
+  const double sum = c * a + s * b;
+  const double nearest = (sum + 0x1.8p52) - 0x1.8p52;
+  if (nearest == 0 || std::fabs(sum - nearest) > 0x1p-30) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(sum)));
+  }
+  return Truncate16(static_cast<EngineFloat>(c) * a + static_cast<EngineFloat>(s) * b);
+}
+
 // Turns the coordinate pair (a, b) of every vertex: a <- T(c*a + s*b),
 // b <- T(c*b - s*a), both from the values before the turn.
 void Turn(int16_t a[3], int16_t b[3], int16_t angle) {
-  const EngineFloat c = cosTable[angle];
-  const EngineFloat s = sinTable[angle];
+  const double c = cosTable[angle];
+  const double s = sinTable[angle];
   for (int16_t k = 0; k < 3; ++k) {
     const int16_t oldA = a[k];
     const int16_t oldB = b[k];
-    a[k] = Truncate16(c * oldA + s * oldB);
-    b[k] = Truncate16(c * oldB - s * oldA);
+    a[k] = TurnedCoordinate(c, oldA, s, oldB);
+    b[k] = TurnedCoordinate(c, oldB, -s, oldA);  // negating a product is exact
   }
 }
 
@@ -32,22 +48,21 @@ bool IsOffScreen(const int16_t sx[3], const int16_t sy[3]) {
   return AllGreater(sx, clipMaxX) || AllLess(sx, 0) || AllGreater(sy, clipMaxY) || AllLess(sy, 0);
 }
 
-// Bubble sort, largest key first; equal keys are never exchanged.
+// Largest key first, equal keys in the order they came: the order the
+// bubble sort of exchanging neighbours gives, with far fewer comparisons
+// (an insertion sort, stable like it).
 void SortFarToNear(int16_t keys[], int16_t n) {
-  bool exchanged = true;
-  while (exchanged) {
-    exchanged = false;
-    for (int16_t j = 1; j < n; ++j) {
-      if (keys[j] > keys[j - 1]) {
-        const int16_t key = keys[j];
-        keys[j] = keys[j - 1];
-        keys[j - 1] = key;
-        const int16_t face = VisibleList[j];
-        VisibleList[j] = VisibleList[j - 1];
-        VisibleList[j - 1] = face;
-        exchanged = true;
-      }
+  for (int16_t j = 1; j < n; ++j) {
+    const int16_t key = keys[j];
+    const int16_t face = VisibleList[j];
+    int16_t i = j;
+    while (i > 0 && key > keys[i - 1]) {
+      keys[i] = keys[i - 1];
+      VisibleList[i] = VisibleList[i - 1];
+      --i;
     }
+    keys[i] = key;
+    VisibleList[i] = face;
   }
 }
 

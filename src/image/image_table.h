@@ -17,9 +17,44 @@ extern int16_t highestAllocatedSlot;  // -1 until AllocateImages gives one
 
 void AllocateImages();
 void FreeImages();
-uint16_t ImageWidth(int16_t slot);
-uint16_t ImageHeight(int16_t slot);
-uint16_t GetImagePixel(int16_t slot, int16_t x, int16_t y);
-void SetImagePixel(int16_t slot, int16_t x, int16_t y, int16_t colour);
+
+// The queries and pixel operations are inline: the fire and the rasteriser
+// go through them for every pixel. A slot number outside the table, a slot
+// without buffer, or an offset x + y * width (16 bits) outside the buffer
+// reads 0 and writes nothing.
+inline bool IsSlot(int16_t slot) { return slot >= 0 && slot < kImageSlots; }
+
+inline uint16_t ImageWidth(int16_t slot) { return IsSlot(slot) ? ImageTable[slot].width : 0; }
+
+inline uint16_t ImageHeight(int16_t slot) { return IsSlot(slot) ? ImageTable[slot].height : 0; }
+
+// The slot's byte at (x, y), or null when there is none.
+inline uint8_t* ImagePixelAt(int16_t slot, int16_t x, int16_t y) {
+  if (!IsSlot(slot)) return nullptr;
+  const Image& image = ImageTable[slot];
+  const uint16_t offset = static_cast<uint16_t>(x + y * image.width);
+  if (image.pixels == nullptr || offset >= static_cast<uint32_t>(image.width) * image.height) return nullptr;
+  return image.pixels + offset;
+}
+
+// Row y of the slot as one run of width bytes, each as GetImagePixel reads
+// it, or null when the row does not lie whole in the buffer.
+inline uint8_t* ImageRowAt(int16_t slot, int16_t y) {
+  if (!IsSlot(slot)) return nullptr;
+  const Image& image = ImageTable[slot];
+  const int32_t start = static_cast<int32_t>(y) * image.width;
+  if (image.pixels == nullptr || y < 0 || y >= image.height || start + image.width > 65536) return nullptr;
+  return image.pixels + start;
+}
+
+inline uint16_t GetImagePixel(int16_t slot, int16_t x, int16_t y) {
+  const uint8_t* pixel = ImagePixelAt(slot, x, y);
+  return pixel != nullptr ? *pixel : 0;
+}
+
+inline void SetImagePixel(int16_t slot, int16_t x, int16_t y, int16_t colour) {
+  uint8_t* pixel = ImagePixelAt(slot, x, y);
+  if (pixel != nullptr) *pixel = static_cast<uint8_t>(colour);
+}
 
 }  // namespace firedemo
