@@ -130,7 +130,7 @@ test('the page starts the demo with no console error', async () => {
   assert.deepEqual(problems, []);
 });
 
-test('frames advance at about 70 a second', async () => {
+test('frames advance at about 70 a second', async (t) => {
   await framesAfter(5);
   const first = await status();
   await page.waitForTimeout(3000);
@@ -138,6 +138,7 @@ test('frames advance at about 70 a second', async () => {
   const seconds = (last.now - first.now) / 1000;
   const frameRate = (last.frames - first.frames) / seconds;
   const refreshRate = (last.refreshes - first.refreshes) / seconds;
+  t.diagnostic(`${frameRate.toFixed(2)} frames and ${refreshRate.toFixed(2)} refreshes a second`);
   assert.ok(frameRate > 63 && frameRate < 72, `${frameRate.toFixed(2)} frames a second`);
   assert.ok(refreshRate > 67 && refreshRate < 73, `${refreshRate.toFixed(2)} refreshes a second`);
 });
