@@ -32,6 +32,10 @@ void ResetObjects();
 void BuildTrigTables();
 EngineFloat ProjectX(float x, float z);
 EngineFloat ProjectY(float y, float z);
+// Truncate16(ProjectX(x, z)) and Truncate16(ProjectY(y, z)) for whole
+// coordinates, the same values, faster.
+int16_t ScreenX(int16_t x, int16_t z);
+int16_t ScreenY(int16_t y, int16_t z);
 
 // Truncates toward zero and keeps the low 16 bits of the integer, for any
 // value (infinity and NaN give 0). It runs for every coordinate of every

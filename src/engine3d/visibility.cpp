@@ -92,8 +92,8 @@ void TranslateFace(FaceVertices* v, const Object3D& object) {
 
 void ProjectFace(const FaceVertices& v, int16_t sx[3], int16_t sy[3]) {
   for (int16_t k = 0; k < 3; ++k) {
-    sx[k] = Truncate16(ProjectX(v.x[k], v.z[k]));
-    sy[k] = Truncate16(ProjectY(v.y[k], v.z[k]));
+    sx[k] = ScreenX(v.x[k], v.z[k]);
+    sy[k] = ScreenY(v.y[k], v.z[k]);
   }
 }
 
