@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libpng-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick python3
+  clang libclang-rt-14-dev valgrind
 )
 
 missing=()

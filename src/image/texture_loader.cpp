@@ -64,7 +64,7 @@ int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t
       header.pixelDepth != kPixelDepth) {
     return -1;
   }
-  const int32_t pixelCount = static_cast<int32_t>(header.width) * header.height;
+  const int64_t pixelCount = static_cast<int64_t>(header.width) * header.height;
   if (pixelCount == 0 || pixelCount > kMaxPixels) return -1;
   if (slot < 0 || slot > highestAllocatedSlot) slot = highestAllocatedSlot;
   if (slot < 0) return -1;

@@ -18,7 +18,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::function<bool()>& interruptWhen) {
+                   const std::function<bool()>& interruptWhen, int signalNumber) {
   // Output goes to files, so a large output cannot stall the child.
   TempDir streams;
   const std::string outPath = streams.File("out"), errPath = streams.File("err");
@@ -43,7 +43,7 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
   while (interruptWhen && !ended) {
     ended = waitpid(child, &status, WNOHANG) == child;
     if (!ended && interruptWhen()) {
-      kill(child, SIGINT);
+      kill(child, signalNumber);
       break;
     }
     usleep(10000);

@@ -1,5 +1,6 @@
 // Runs a program of the build as a child process, as a user would.
 #pragma once
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@ struct ToolResult {
   std::string err;  // standard error
 };
 
-// With interruptWhen, SIGINT is sent as soon as it returns true.
+// With interruptWhen, signalNumber is sent as soon as it returns true.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::function<bool()>& interruptWhen = nullptr);
+                   const std::function<bool()>& interruptWhen = nullptr, int signalNumber = SIGINT);
 
 std::string ReadFile(const std::string& path);
 

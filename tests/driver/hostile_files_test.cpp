@@ -1,0 +1,508 @@
+// The whole demo over data files a user might drop into its folder: cut,
+// oversized, odd or unreadable pictures and models. Each file loads or is
+// refused as the loaders' rules say, and every run still draws its frames
+// and ends through the normal shut-down. Most runs are compared, frame for
+// frame, with a run whose files mean the same thing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "display/video.h"
+#include "driver/demo.h"
+#include "engine3d/model.h"
+#include "image/image_table.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "system_reset.h"
+#include "temp_dir.h"
+#include "image/tga_writer.h"
+
+namespace firedemo {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using test::TgaPicture;
+
+constexpr int kFrames = 12;
+constexpr int kFrameBytes = 64000;
+const char kKeys[] = "kkimz";  // the same for every run, so runs compare
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string SceneData(const std::string& name) { return FIREDEMO_SOURCE_DIR "/tests/driver/scene_data/" + name; }
+
+// A picture as its file holds it (the demo's own files: 24-bit entries,
+// no id field).
+TgaPicture ParseTga(const Bytes& b) {
+  auto word = [&](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
+  TgaPicture p;
+  p.idLength = b[0];
+  p.colourMapType = b[1];
+  p.imageType = b[2];
+  p.firstEntry = word(3);
+  p.entrySize = b[7];
+  p.xOrigin = word(8);
+  p.yOrigin = word(10);
+  p.width = word(12);
+  p.height = word(14);
+  p.pixelDepth = b[16];
+  p.descriptor = b[17];
+  const size_t map = 18 + p.idLength, pixels = map + 3 * word(5);
+  p.colourMap.assign(b.begin() + map, b.begin() + pixels);
+  p.pixels.assign(b.begin() + pixels, b.begin() + pixels + p.width * p.height);
+  return p;
+}
+
+TgaPicture Solid(uint16_t width, uint16_t height, uint8_t firstValue, int values) {
+  TgaPicture p;
+  p.width = width;
+  p.height = height;
+  for (int i = 0; i < values; ++i) p.colourMap.insert(p.colourMap.end(), {200, 100, 50});
+  for (int i = 0; i < width * height; ++i) p.pixels.push_back(static_cast<uint8_t>(firstValue + i % values));
+  return p;
+}
+
+std::vector<std::string> ModelLines() {
+  std::ifstream in(SceneData("ball.mdl"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::vector<long>> ModelFaces() {
+  std::vector<std::vector<long>> faces;
+  for (const std::string& line : ModelLines()) {
+    std::vector<long> numbers;
+    size_t at = 0;
+    for (int i = 0; i < 10; ++i) {
+      size_t used = 0;
+      numbers.push_back(std::stol(line.substr(at), &used));
+      at += used;
+    }
+    faces.push_back(numbers);
+  }
+  return faces;
+}
+
+std::string ModelText(const std::vector<std::vector<std::string>>& faces) {
+  std::string text;
+  for (const auto& face : faces) {
+    for (size_t i = 0; i < face.size(); ++i) text += (i ? " " : "") + face[i];
+    text += "\n";
+  }
+  return text;
+}
+
+// The ball with every number passed through `change`.
+std::string ChangedModel(const std::function<std::string(int field, long value)>& change) {
+  std::vector<std::vector<std::string>> faces;
+  for (const std::vector<long>& numbers : ModelFaces()) {
+    std::vector<std::string> face;
+    for (int i = 0; i < 10; ++i) face.push_back(change(i, numbers[i]));
+    faces.push_back(face);
+  }
+  return ModelText(faces);
+}
+
+struct SlotSize {
+  uint16_t width, height;
+  bool hasPixels;
+  bool operator==(const SlotSize& o) const {
+    return width == o.width && height == o.height && hasPixels == o.hasPixels;
+  }
+};
+
+struct DemoRun {
+  int status = -1;
+  int64_t refreshes = 0;
+  size_t hash = 0;  // every refresh: video memory, then the DAC
+  std::string printed;
+  SlotSize slots[kImageSlots] = {};  // as the first frame found them
+  int16_t faces = -1;                // object 0's, -1 without an object
+  Bytes lastFrame;
+  bool shutDown = false;  // images freed, frame released, text mode
+};
+
+// The demo in `folder` for kFrames frames of the loop with kKeys typed.
+DemoRun RunDemoIn(const std::string& folder) {
+  test::ResetSystemToProgramStart();
+  char cwd[4096];
+  EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(chdir(folder.c_str()), 0);
+  DemoRun run;
+  headless::OnRefresh([&](const uint8_t* videoMemory, const machine::Dac& dac) {
+    if (run.refreshes++ == 0) {
+      for (int s = 0; s < kImageSlots; ++s) {
+        run.slots[s] = {ImageTable[s].width, ImageTable[s].height, ImageTable[s].pixels != nullptr};
+      }
+      run.faces = lastObject < 0 ? -1 : static_cast<int16_t>(ObjectTable[0].endFace - ObjectTable[0].firstFace);
+    }
+    const std::hash<std::string_view> hash;
+    run.hash = run.hash * 1000003u ^ hash({reinterpret_cast<const char*>(videoMemory), kFrameBytes});
+    run.hash = run.hash * 1000003u ^ hash({reinterpret_cast<const char*>(&dac[0][0]), sizeof dac});
+    run.lastFrame.assign(videoMemory, videoMemory + kFrameBytes);
+  });
+  headless::TypeKeys(kKeys);
+  headless::EndAfterRetraceStarts(kFrames + 1);
+  testing::internal::CaptureStdout();
+  run.status = RunDemo();
+  run.printed = testing::internal::GetCapturedStdout();
+  run.shutDown = VirtualScreen == nullptr && machine::Mode() == kModeText;
+  for (const Image& image : ImageTable) run.shutDown = run.shutDown && image.pixels == nullptr;
+  EXPECT_EQ(chdir(cwd), 0);
+  return run;
+}
+
+// Whether the fire shows below row 20 of the last frame.
+bool FireShows(const DemoRun& run) {
+  for (int i = 20 * 320; i < kFrameBytes; ++i) {
+    if (run.lastFrame[i] != 0) return true;
+  }
+  return false;
+}
+
+void ExpectCompleteRun(const DemoRun& run) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.refreshes, kFrames + 1);
+  EXPECT_TRUE(run.shutDown);
+  EXPECT_TRUE(FireShows(run));
+}
+
+// The colours of a screen rectangle of the last frame, as a set.
+std::vector<bool> ColoursIn(const DemoRun& run, int x0, int y0, int x1, int y1) {
+  std::vector<bool> seen(256, false);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) seen[run.lastFrame[y * 320 + x]] = true;
+  }
+  return seen;
+}
+
+const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
+constexpr int kChromeSlot = 4, kMuralSlot = 2, kTextSlot = 3;
+
+class HostileFilesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    good = new DemoRun(RunWith({}));
+    for (const char* name : kDataFiles) missing[std::string(name)] = RunWith({{name, std::nullopt}});
+    empty = new DemoRun(RunWith({{"ball.mdl", Bytes{}}}));
+  }
+  static void TearDownTestSuite() {
+    delete good;
+    delete empty;
+    missing.clear();
+  }
+
+  // The demo's files with some replaced (nullopt: left out).
+  using Files = std::vector<std::pair<std::string, std::optional<Bytes>>>;
+  static DemoRun RunWith(const Files& replaced) {
+    test::TempDir dir;
+    WriteDataFiles(dir, replaced);
+    return RunDemoIn(dir.path());
+  }
+  static void WriteDataFiles(const test::TempDir& dir, const Files& replaced) {
+    for (const char* name : kDataFiles) dir.Write(name, ReadBytes(SceneData(name)));
+    for (const auto& [name, bytes] : replaced) {
+      unlink(dir.File(name).c_str());
+      if (bytes) dir.Write(name, *bytes);
+    }
+  }
+  static DemoRun RunWithText(const std::string& name, const std::string& text) {
+    return RunWith({{name, Bytes(text.begin(), text.end())}});
+  }
+
+  static DemoRun* good;
+  static DemoRun* empty;  // a model file without lines: an object with no faces
+  static std::map<std::string, DemoRun> missing;
+};
+
+DemoRun* HostileFilesTest::good = nullptr;
+DemoRun* HostileFilesTest::empty = nullptr;
+std::map<std::string, DemoRun> HostileFilesTest::missing;
+
+TEST_F(HostileFilesTest, TheComparisonRunsDiffer) {
+  for (const DemoRun* run : {good, empty, &missing["ball.mdl"], &missing["chrome.uta"], &missing["mural.uta"],
+                         &missing["text.uta"]}) {
+    ExpectCompleteRun(*run);
+  }
+  EXPECT_EQ(good->faces, 180);
+  EXPECT_EQ(empty->faces, 0);
+  EXPECT_EQ(missing["ball.mdl"].faces, -1);
+  EXPECT_EQ(missing["ball.mdl"].printed, "Could not open model ball.mdl.\n");
+  EXPECT_EQ(missing["ball.mdl"].hash, empty->hash);  // neither draws a face
+  for (const char* name : kDataFiles) EXPECT_NE(missing[name].hash, good->hash) << name;
+  EXPECT_EQ(good->slots[kMuralSlot], (SlotSize{271, 36, true}));
+  EXPECT_EQ(missing["mural.uta"].slots[kMuralSlot], (SlotSize{80, 100, true}));
+}
+
+// Pictures that mean the same as the demo's own load the same.
+TEST_F(HostileFilesTest, OddButValidPicturesLoadAsTheirPlainForm) {
+  struct Case {
+    const char* name;
+    std::function<void(TgaPicture&)> change;
+  };
+  const Case cases[] = {
+      {"bottom row first", [](TgaPicture& p) {
+         std::vector<uint8_t> flipped;
+         for (int y = p.height - 1; y >= 0; --y) {
+           flipped.insert(flipped.end(), p.pixels.begin() + y * p.width, p.pixels.begin() + (y + 1) * p.width);
+         }
+         p.pixels = flipped;
+         p.descriptor = 0;
+       }},
+      {"non-zero origins", [](TgaPicture& p) {
+         p.xOrigin = 40;
+         p.yOrigin = 65535;
+       }},
+      {"id length 255", [](TgaPicture& p) { p.idLength = 255; }},
+      {"colour map of 1000 entries", [](TgaPicture& p) { p.colourMap.resize(3 * 1000, 0xEE); }},
+      {"trailing bytes", [](TgaPicture& p) { p.trailer.assign(5000, 0xAB); }},
+  };
+  for (const char* name : {"chrome.uta", "mural.uta", "text.uta"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ", " + c.name);
+      TgaPicture picture = ParseTga(ReadBytes(SceneData(name)));
+      c.change(picture);
+      const DemoRun run = RunWith({{name, test::TgaBytes(picture)}});
+      ExpectCompleteRun(run);
+      EXPECT_EQ(run.hash, good->hash);
+    }
+  }
+}
+
+// Refused pictures leave their slot and colours as if the file were missing.
+TEST_F(HostileFilesTest, RefusedPicturesShowAsMissingOnes) {
+  struct Case {
+    const char* name;
+    std::function<Bytes(const TgaPicture&)> bytes;
+  };
+  auto cut = [](size_t (*keep)(const TgaPicture&)) {
+    return [keep](const TgaPicture& p) {
+      Bytes b = test::TgaBytes(p);
+      b.resize(keep(p));
+      return b;
+    };
+  };
+  auto changed = [](void (*change)(TgaPicture&)) {
+    return [change](const TgaPicture& p) {
+      TgaPicture q = p;
+      change(q);
+      return test::TgaBytes(q);
+    };
+  };
+  const Case cases[] = {
+      {"empty file", cut([](const TgaPicture&) -> size_t { return 0; })},
+      {"cut in the first byte of a word", cut([](const TgaPicture&) -> size_t { return 4; })},
+      {"cut before the descriptor", cut([](const TgaPicture&) -> size_t { return 17; })},
+      {"cut in the id field", [](const TgaPicture& p) {
+         TgaPicture q = p;
+         q.idLength = 255;
+         Bytes b = test::TgaBytes(q);
+         b.resize(18 + 100);
+         return b;
+       }},
+      {"cut in the colour map", cut([](const TgaPicture& p) -> size_t { return 18 + p.colourMap.size() / 2; })},
+      {"cut after the colour map", cut([](const TgaPicture& p) -> size_t { return 18 + p.colourMap.size(); })},
+      {"cut in the pixels", cut([](const TgaPicture& p) -> size_t {
+         return 18 + p.colourMap.size() + p.pixels.size() / 2;
+       })},
+      {"one pixel short", cut([](const TgaPicture& p) -> size_t {
+         return 18 + p.colourMap.size() + p.pixels.size() - 1;
+       })},
+      {"width 0", changed([](TgaPicture& p) { p.width = 0; })},
+      {"height 0", changed([](TgaPicture& p) { p.height = 0; })},
+      {"256 x 256", changed([](TgaPicture& p) {
+         p.width = p.height = 256;
+         p.pixels.assign(65536, 1);
+       })},
+      {"65535 x 65535 without the pixels", changed([](TgaPicture& p) { p.width = p.height = 65535; })},
+      {"run-length coded", changed([](TgaPicture& p) { p.imageType = 9; })},
+  };
+  for (const char* name : {"chrome.uta", "mural.uta", "text.uta"}) {
+    const TgaPicture picture = ParseTga(ReadBytes(SceneData(name)));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ", " + c.name);
+      const DemoRun run = RunWith({{name, c.bytes(picture)}});
+      ExpectCompleteRun(run);
+      EXPECT_EQ(run.hash, missing[name].hash);
+    }
+  }
+}
+
+TEST_F(HostileFilesTest, FoldersInPlaceOfFilesAreRefused) {
+  for (const char* name : kDataFiles) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    WriteDataFiles(dir, {{name, std::nullopt}});
+    ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
+    const DemoRun run = RunDemoIn(dir.path());
+    ExpectCompleteRun(run);
+    // A folder opens but yields no line: the model is an object without faces.
+    EXPECT_EQ(run.hash, std::string(name) == "ball.mdl" ? empty->hash : missing[name].hash);
+  }
+}
+
+// Root reads every file whatever its permissions, so as root the run is
+// made by a child that has given up its rights.
+TEST_F(HostileFilesTest, FilesWithoutReadPermissionAreRefused) {
+  for (const char* name : kDataFiles) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    WriteDataFiles(dir, {});
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.File(name).c_str(), 0), 0);
+    const bool model = std::string(name) == "ball.mdl";
+    const size_t expected = missing[name].hash;
+    const pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      const DemoRun run = RunDemoIn(dir.path());
+      const bool printed = run.printed == (model ? "Could not open model ball.mdl.\n" : "");
+      _exit(run.status == 0 && run.refreshes == kFrames + 1 && run.shutDown && printed ? run.hash == expected ? 0 : 2
+                                                                                     : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot give up root's rights";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the run went wrong, 2: other frames than without the file";
+  }
+}
+
+TEST_F(HostileFilesTest, TinyAndLongThinPicturesAreDrawnInsideTheirImages) {
+  // Chrome of one pixel (value 5) or one column (values 0 to 6): the ball
+  // shows only those colours of its range 219 to 238.
+  struct Case {
+    TgaPicture picture;
+    int lowest, highest;
+  };
+  for (const Case& c : {Case{Solid(1, 1, 5, 1), 224, 224}, Case{Solid(1, 7, 0, 7), 219, 225}}) {
+    SCOPED_TRACE(std::to_string(c.picture.height) + " rows of chrome");
+    const DemoRun run = RunWith({{"chrome.uta", test::TgaBytes(c.picture)}});
+    ExpectCompleteRun(run);
+    EXPECT_EQ(run.slots[kChromeSlot], (SlotSize{1, c.picture.height, true}));
+    const std::vector<bool> seen = ColoursIn(run, 0, 0, 319, 199);
+    bool any = false;
+    for (int colour = 219; colour <= 238; ++colour) {
+      if (colour < c.lowest || colour > c.highest) {
+        EXPECT_FALSE(seen[colour]) << colour;
+      }
+      any = any || seen[colour];
+    }
+    EXPECT_TRUE(any);
+  }
+  // Mural of one pixel, one column past the bottom of the screen, and one
+  // row of 65535 pixels past its right side.
+  const DemoRun dot = RunWith({{"mural.uta", test::TgaBytes(Solid(1, 1, 7, 1))}});
+  ExpectCompleteRun(dot);
+  EXPECT_EQ(dot.lastFrame[4 * 320 + 20], 140 + 7);
+  const DemoRun column = RunWith({{"mural.uta", test::TgaBytes(Solid(1, 250, 1, 3))}});
+  ExpectCompleteRun(column);
+  EXPECT_EQ(column.slots[kMuralSlot], (SlotSize{1, 250, true}));
+  for (int y = 4; y < 200; ++y) {
+    const uint8_t shown = column.lastFrame[y * 320 + 20];
+    // The model may cover the column; the mural is drawn over it.
+    EXPECT_EQ(shown, 140 + 1 + (y - 4) % 3) << "row " << y;
+  }
+  const DemoRun row = RunWith({{"mural.uta", test::TgaBytes(Solid(65535, 1, 1, 3))}});
+  ExpectCompleteRun(row);
+  EXPECT_EQ(row.slots[kMuralSlot], (SlotSize{65535, 1, true}));
+  for (int x = 20; x < 320; ++x) EXPECT_EQ(row.lastFrame[4 * 320 + x], 140 + 1 + (x - 20) % 3) << "column " << x;
+}
+
+TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
+  // Numbers far outside 16 bits keep their low 8 bits: adding a multiple of
+  // 256 of 33 digits changes nothing.
+  const std::string huge = ChangedModel([](int, long v) {
+    std::string digits = std::to_string(v < 0 ? -v : v);
+    return std::string(v < 0 ? "-" : "+") + "256" + std::string(30 - digits.size(), '0') + digits;
+  });
+  const DemoRun hugeRun = RunWithText("ball.mdl", huge);
+  ExpectCompleteRun(hugeRun);
+  EXPECT_EQ(hugeRun.hash, good->hash);
+  // So do values past the signed 16-bit range but within a 32-bit one.
+  const DemoRun wide = RunWithText("ball.mdl", ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
+  EXPECT_EQ(wide.hash, good->hash);
+
+  // More than 300 faces: the table takes the first 300 and the rest is not read.
+  std::vector<std::string> lines = ModelLines();
+  std::string first300, all400;
+  for (int i = 0; i < 400; ++i) {
+    const std::string& line = lines[i % lines.size()];
+    if (i < 300) first300 += line + "\n";
+    all400 += line + "\n";
+  }
+  const DemoRun many = RunWithText("ball.mdl", all400);
+  ExpectCompleteRun(many);
+  EXPECT_EQ(many.faces, 300);
+  const DemoRun exactly300 = RunWithText("ball.mdl", first300);
+  EXPECT_EQ(exactly300.faces, 300);
+  EXPECT_EQ(many.hash, exactly300.hash);
+}
+
+TEST_F(HostileFilesTest, ModelsWithNothingToDrawShowNoModel) {
+  const DemoRun slots = RunWithText("ball.mdl", ChangedModel([](int field, long v) {
+                                  return field == 9 ? (v % 2 ? "-1" : "9") : std::to_string(v);
+                                }));
+  ExpectCompleteRun(slots);
+  EXPECT_EQ(slots.faces, 180);
+  EXPECT_EQ(slots.hash, empty->hash);
+
+  // Every face collapsed onto its first vertex.
+  std::vector<std::vector<std::string>> points;
+  for (const std::vector<long>& f : ModelFaces()) {
+    const std::string x = std::to_string(f[0]), y = std::to_string(f[1]), z = std::to_string(f[2]);
+    points.push_back({x, y, z, x, y, z, x, y, z, std::to_string(f[9])});
+  }
+  const DemoRun degenerate = RunWithText("ball.mdl", ModelText(points));
+  ExpectCompleteRun(degenerate);
+  EXPECT_EQ(degenerate.faces, 180);
+  EXPECT_EQ(degenerate.hash, empty->hash);
+}
+
+TEST_F(HostileFilesTest, ExtremeModelsStillRun) {
+  // 300 faces whose coordinates are all -128 or 127, near and far corners
+  // of the model's space mixed, with the scene's moves pushing them about.
+  std::string corners;
+  for (int face = 0; face < 300; ++face) {
+    for (int i = 0; i < 9; ++i) corners += ((face * 9 + i) * 2654435761u >> 7) % 2 ? "127 " : "-128 ";
+    corners += "4\n";
+  }
+  const DemoRun extreme = RunWithText("ball.mdl", corners);
+  ExpectCompleteRun(extreme);
+  EXPECT_EQ(extreme.faces, 300);
+  EXPECT_NE(extreme.hash, empty->hash);  // some of them are drawn
+
+  // A line of 5000 characters is read in pieces of 1023, each a face.
+  std::string longLine;
+  while (longLine.size() < 5000) longLine += "-12 44 39 35 35 -35 20 24 51 4 ";
+  longLine.resize(5000);
+  const DemoRun pieces = RunWithText("ball.mdl", longLine + "\n" + ModelLines()[0] + "\n");
+  ExpectCompleteRun(pieces);
+  EXPECT_EQ(pieces.faces, 5 + 1);
+
+  // Not a model at all: a picture's bytes, NULs and all.
+  const Bytes picture = ReadBytes(SceneData("chrome.uta"));
+  const DemoRun binary = RunWith({{"ball.mdl", picture}});
+  ExpectCompleteRun(binary);
+  EXPECT_GT(binary.faces, 0);
+}
+
+}  // namespace
+}  // namespace firedemo
