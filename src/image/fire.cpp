@@ -1,5 +1,7 @@
 #include "image/fire.h"
 
+#include <algorithm>
+
 #include "image/image_table.h"
 
 namespace firedemo {
@@ -18,7 +20,8 @@ namespace {
 constexpr int16_t kMinFireWidth = 7;
 constexpr int16_t kMinFireHeight = 5;
 constexpr int16_t kMaxDrift = 3;
-constexpr int16_t kRowsPerDrift = 20;  // the side flips after 21 rows
+constexpr int16_t kRowsPerSide = 21;  // then the side neighbour flips
+constexpr int16_t kBlockColumns = 64;  // five-pixel sums worked out at a time
 
 }  // namespace
 
@@ -36,27 +39,50 @@ void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour, int16_t hotCol
     ++x;
   } while (x < w);
 
-  // In place: a left neighbour already done in this pass gives its new value.
-  x = 3;
-  do {
-    int16_t d = drift;
-    int16_t k = 0;
-    int16_t y = 0;
-    do {
-      const int16_t sum = static_cast<int16_t>(
-          GetImagePixel(slot, x, y) + GetImagePixel(slot, static_cast<int16_t>(x + d), y) +
-          GetImagePixel(slot, x, static_cast<int16_t>(y + 1)) + GetImagePixel(slot, x, static_cast<int16_t>(y + 2)) +
-          GetImagePixel(slot, x, static_cast<int16_t>(y + 3)) + GetImagePixel(slot, x, static_cast<int16_t>(y + 4)));
-      SetImagePixel(slot, x, y, static_cast<int16_t>(sum / 6));
-      ++k;
-      if (k > kRowsPerDrift) {
-        k = 0;
-        d = static_cast<int16_t>(-d);
+  // Smoothing, in place. In the loops' order (column by column, each top to
+  // bottom) every pixel takes the five pixels at and below it as they were
+  // before the pass, and its side neighbour: with its new value when d < 0
+  // and that column (3 or more) came earlier, as it was otherwise. Rows
+  // never read the rows above them, so the same image comes out band by
+  // band from the top, each band the 21 rows of one side taken column by
+  // column as before: the five-pixel sums of a block of columns first (a
+  // loop that vectorises), then the new values: all at once when the
+  // neighbour is on the right, else the band's rows side by side (each row a
+  // chain from left to right, the chains independent of each other).
+  if (ImageRowAt(slot, static_cast<int16_t>(h - 1)) == nullptr) return;  // no buffer: nothing to smooth
+  const int16_t end = static_cast<int16_t>(w - 3);
+  for (int16_t top = 0; top < h - 4; top = static_cast<int16_t>(top + kRowsPerSide)) {
+    const int16_t bandRows = std::min<int16_t>(kRowsPerSide, static_cast<int16_t>(h - 4 - top));
+    const int16_t d = (top / kRowsPerSide) % 2 == 0 ? drift : static_cast<int16_t>(-drift);
+    uint8_t* rows[kRowsPerSide + 4];
+    for (int16_t i = 0; i < bandRows + 4; ++i) rows[i] = ImageRowAt(slot, static_cast<int16_t>(top + i));
+    for (int16_t first = 3; first < end; first = static_cast<int16_t>(first + kBlockColumns)) {
+      const int16_t columns = std::min<int16_t>(kBlockColumns, static_cast<int16_t>(end - first));
+      uint16_t below[kRowsPerSide][kBlockColumns];  // each pixel and the four under it
+      for (int16_t i = 0; i < bandRows; ++i) {
+        const uint8_t* p = rows[i] + first;
+        for (int16_t j = 0; j < columns; ++j) {
+          below[i][j] = static_cast<uint16_t>(p[j] + rows[i + 1][first + j] + rows[i + 2][first + j] +
+                                              rows[i + 3][first + j] + rows[i + 4][first + j]);
+        }
       }
-      ++y;
-    } while (y < h - 4);
-    ++x;
-  } while (x < w - 3);
+      if (d > 0) {
+        // Every neighbour read is one the pass has not written yet.
+        for (int16_t i = 0; i < bandRows; ++i) {
+          uint8_t* p = rows[i] + first;
+          for (int16_t j = 0; j < columns; ++j) below[i][j] = static_cast<uint16_t>(below[i][j] + p[j + d]);
+          for (int16_t j = 0; j < columns; ++j) p[j] = static_cast<uint8_t>(below[i][j] / 6);
+        }
+        continue;
+      }
+      for (int16_t j = 0; j < columns; ++j) {
+        const int16_t x = static_cast<int16_t>(first + j);
+        for (int16_t i = 0; i < bandRows; ++i) {
+          rows[i][x] = static_cast<uint8_t>((below[i][j] + rows[i][x + d]) / 6);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace firedemo

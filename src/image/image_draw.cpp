@@ -31,55 +31,149 @@ int16_t Sum(int32_t a, int32_t b) { return static_cast<int16_t>(a + b); }
 void DrawImageMasked(int16_t slot, int16_t x, int16_t y, int16_t transparentColour) {
   const Image* image = DrawableImage(slot);
   if (image == nullptr) return;
+  // Every row walks the same image columns: from 0 while c < width and
+  // x + c < 320 (x + c in 16 bits). Those that land on the screen form one
+  // run, [first, end), worked out once.
+  int32_t first = 0;
+  int32_t end = 0;
+  int32_t c = 0;
+  do {
+    const int16_t column = Sum(x, c);
+    if (column >= 0 && column < kScreenWidth) {
+      if (first == end) {
+        first = c;
+        end = c + 1;
+      } else if (end == c) {
+        end = c + 1;  // it is one run; a gap never gets in
+      }
+    }
+    ++c;
+  } while (c < image->width && Sum(x, c) < kScreenWidth);
+
   int16_t r = 0;
   do {
-    int16_t c = 0;
-    do {
-      const uint8_t v = image->pixels[static_cast<uint16_t>(c + r * image->width)];
-      const int16_t column = Sum(x, c);
-      const int16_t row = Sum(y, r);
-      if (v != transparentColour && OnScreen(column, row)) ScreenAt(column, row) = v;
-      c = Sum(c, 1);
-    } while (static_cast<uint16_t>(c) < image->width && Sum(x, c) < kScreenWidth);
+    const int16_t row = Sum(y, r);
+    if (first < end && row >= 0 && row < kScreenHeight) {
+      const uint8_t* source = ImageRowAt(slot, r);
+      uint8_t* out = &ScreenAt(Sum(x, first), row);
+      for (int32_t i = 0; i < end - first; ++i) {
+        const int32_t column = first + i;
+        const uint8_t v = source != nullptr ? source[column]
+                                            : static_cast<uint8_t>(GetImagePixel(slot, static_cast<int16_t>(column), r));
+        out[i] = v != transparentColour ? v : out[i];  // a plain store either way, so the loop vectorises
+      }
+    }
     r = Sum(r, 1);
   } while (static_cast<uint16_t>(r) < image->height && Sum(y, r) < kScreenHeight);
 }
 
+namespace {
+
+// One enlarged pixel: its run cut to the screen row; a row off the screen
+// gets nothing.
+void DrawRun(int16_t row, int32_t start, int16_t scale, uint8_t v) {
+  const int32_t first = start < 0 ? 0 : start;
+  const int32_t end = start + scale > kScreenWidth ? kScreenWidth : start + scale;
+  if (row >= 0 && row < kScreenHeight && first < end) {
+    std::memset(&VirtualScreen[row * kScreenWidth + first], v, static_cast<size_t>(end - first));
+  }
+}
+
+// count whole runs of scale bytes side by side; pairs, the scene's scale,
+// as 16-bit stores, which vectorise.
+void DrawRuns(uint8_t* out, const uint8_t* source, int32_t count, int16_t scale) {
+  if (scale == 2) {
+    for (int32_t i = 0; i < count; ++i) {
+      const uint16_t pair = static_cast<uint16_t>(source[i] * 0x0101u);
+      std::memcpy(out + 2 * i, &pair, 2);
+    }
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) std::memset(out + i * scale, source[i], static_cast<size_t>(scale));
+}
+
+}  // namespace
+
 void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t rowOffset) {
   const Image* image = DrawableImage(slot);
   if (image == nullptr) return;
+  // Every row walks the same image columns, from 0 while c < width and the
+  // run start (x + c) * scale (16 bits) < 320. The first stretch of runs
+  // wholly on the screen, each scale columns after the one before, is
+  // worked out once and drawn in one go; other runs are cut one by one.
+  auto runStart = [&](int32_t c) -> int32_t { return static_cast<int16_t>(Sum(x, c) * scale); };
+  int32_t visited = 0;
+  int32_t inner = 0;
+  int32_t innerEnd = 0;
+  do {
+    const int32_t start = runStart(visited);
+    const bool whole = scale > 0 && start >= 0 && start + scale <= kScreenWidth;
+    if (whole && inner == innerEnd) {
+      inner = visited;
+      innerEnd = visited + 1;
+    } else if (whole && innerEnd == visited && start == runStart(visited - 1) + scale) {
+      innerEnd = visited + 1;
+    }
+    ++visited;
+  } while (visited < image->width && runStart(visited) < kScreenWidth);
+
   int16_t r = 0;
   do {
     const int16_t row = Sum(Sum(static_cast<int16_t>(r * scale), y), rowOffset);
-    int16_t c = 0;
-    do {
-      // The run, cut to the screen row; a row off the screen gets nothing.
-      const int32_t start = static_cast<int16_t>(Sum(x, c) * scale);
-      const int32_t first = start < 0 ? 0 : start;
-      const int32_t end = start + scale > kScreenWidth ? kScreenWidth : start + scale;
-      if (row >= 0 && row < kScreenHeight && first < end) {
-        const uint8_t v = image->pixels[static_cast<uint16_t>(c + r * image->width)];
-        std::memset(&VirtualScreen[row * kScreenWidth + first], v, static_cast<size_t>(end - first));
+    if (row >= 0 && row < kScreenHeight) {
+      const uint8_t* source = ImageRowAt(slot, r);
+      for (int32_t c = 0; c < visited; ++c) {
+        if (c == inner && inner < innerEnd && source != nullptr) {
+          DrawRuns(&VirtualScreen[row * kScreenWidth + runStart(inner)], source + inner, innerEnd - inner, scale);
+          c = innerEnd - 1;
+        } else {
+          DrawRun(row, runStart(c), scale, image->pixels[static_cast<uint16_t>(c + r * image->width)]);
+        }
       }
-      c = Sum(c, 1);
-    } while (static_cast<uint16_t>(c) < image->width &&
-             static_cast<int16_t>(Sum(x, c) * scale) < kScreenWidth);
+    }
     r = Sum(r, 1);
   } while (static_cast<uint16_t>(r) < image->height &&
            Sum(static_cast<int16_t>(r * scale), y) < kScreenHeight);
 }
 
 void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, int16_t axis) {
+  // Every row walks the same columns, from xStart while column < xEnd (at
+  // least one). Those whose pixel and target are both on the screen form
+  // one run, [first, end), worked out once.
+  int16_t first = 0;
+  int16_t end = 0;
+  int16_t column = xStart;
+  do {
+    if (OnScreen(column, 0) && OnScreen(static_cast<int16_t>(axis - column), 0)) {
+      if (first == end) {
+        first = column;
+        end = static_cast<int16_t>(column + 1);
+      } else if (end == column) {
+        end = static_cast<int16_t>(column + 1);  // it is one run; a gap never gets in
+      }
+    }
+    column = Sum(column, 1);
+  } while (column < xEnd);
+
+  // Pixels are copied left to right, and a pixel this call has written is
+  // read back with its new value: that happens only right of the axis's
+  // middle, axis / 2. Up to it every read finds the row as it was, so that
+  // part goes eight pixels at a time, reversed; the rest one by one.
+  const int16_t middleEnd = static_cast<int16_t>(axis / 2 + 1);
+  const int16_t reversedEnd = middleEnd < end ? middleEnd : end;
   int16_t row = yStart;
   do {
-    int16_t column = xStart;
-    do {
-      // Read back through the screen: a pixel written earlier in this call
-      // is copied with its new value.
-      const int16_t target = static_cast<int16_t>(axis - column);
-      if (OnScreen(column, row) && OnScreen(target, row)) ScreenAt(target, row) = ScreenAt(column, row);
-      column = Sum(column, 1);
-    } while (column < xEnd);
+    if (first < end && row >= 0 && row < kScreenHeight) {
+      uint8_t* line = &VirtualScreen[row * kScreenWidth];
+      int16_t c = first;
+      for (; c + 8 <= reversedEnd; c = static_cast<int16_t>(c + 8)) {
+        uint64_t eight;
+        std::memcpy(&eight, line + c, 8);
+        eight = __builtin_bswap64(eight);
+        std::memcpy(line + axis - c - 7, &eight, 8);
+      }
+      for (; c < end; ++c) line[axis - c] = line[c];
+    }
     row = Sum(row, 1);
   } while (row < yEnd);
 }
