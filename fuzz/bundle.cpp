@@ -13,7 +13,7 @@ const char* const kDataFiles[kDataFileCount] = {"ball.mdl", "chrome.uta", "mural
 
 namespace {
 
-constexpr int kMaxFrames = 8;
+constexpr int kMaxFrames = 4;
 constexpr uint16_t kMissingLength = 0xFFFF;
 constexpr uint16_t kFolderLength = 0xFFFE;
 

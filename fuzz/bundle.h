@@ -1,7 +1,7 @@
 // The whole-run target's input: the demo's four data files and the typed
 // keys in one byte string, so the fuzzer can change any of them.
 //
-// Layout: one byte for the number of loop frames (1 + byte % 8), then for
+// Layout: one byte for the number of loop frames (1 + byte % 4), then for
 // each file in kDataFiles order a 16-bit little-endian length and that many
 // bytes (0xFFFF: no such file, 0xFFFE: a folder of that name; a length past
 // the end takes what is left), then the keys: everything after the files.

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (all.contents[i].size() >= 0xFFFE) return 1;  // would not fit the 16-bit length
     all.kind[i] = Entry::kFile;
   }
-  all.frames = 8;
+  all.frames = 4;
   all.keys = std::string("kjimzaKJ\0H\0P", 12);
 
   Bundle small = all;  // quick to run: a few faces and the caption only

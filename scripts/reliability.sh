@@ -27,6 +27,8 @@ trap cleanup EXIT
 
 say() { printf '\nreliability: %s\n' "$*" >&2; }
 summary=()
+stage_started=$SECONDS
+took() { summary+=("$1 ($((SECONDS - stage_started)) s)"); stage_started=$SECONDS; }
 
 "$root/scripts/setup.sh"
 
@@ -49,16 +51,21 @@ export LSAN_OPTIONS="suppressions=$scratch/lsan.supp"
 
 say "1/4 the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan="$root/build-asan"
+# GCC's undefined-behaviour set leaves out floating values too large for the
+# integer they are converted to; the engine converts many.
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIREDEMO_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow" -DFIREDEMO_BENCH=OFF >/dev/null
 cmake --build "$asan" -j"$jobs" >/dev/null
 ctest --test-dir "$asan" --output-on-failure -j"$jobs"
-summary+=("sanitizers: the whole suite passed with no report")
+took "sanitizers: the whole suite passed with no report"
 
 say "2/4 fuzzing, ${fuzz_seconds} s per target"
 fuzz="$root/build-fuzz"
+# Clang also reports a signed value changed by an implicit narrowing: 16-bit
+# wrap-around must come from explicit conversions.
 cmake -S "$root" -B "$fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIREDEMO_SANITIZE=ON -DFIREDEMO_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=implicit-signed-integer-truncation" \
   -DFIREDEMO_TESTS=OFF -DFIREDEMO_WINDOW=OFF -DFIREDEMO_BENCH=OFF >/dev/null
 cmake --build "$fuzz" -j"$jobs" --target texture_fuzzer model_fuzzer run_fuzzer fuzz-corpora >/dev/null
 targets=(texture model run)
@@ -81,9 +88,10 @@ for t in "${targets[@]}"; do
     tail -n 60 "$fuzz/$t.log" >&2
   fi
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/$t.log")"
-  summary+=("fuzzing: ${t}_fuzzer ran ${runs:-?} inputs in ${fuzz_seconds} s")
+  summary+=("fuzzing: ${t}_fuzzer ran ${runs:-?} inputs")
 done
 [ "$fuzz_failed" -eq 0 ]
+took "fuzzing: no crash"
 
 say "3/4 soak of ${soak_frames} frames"
 "$root/scripts/build.sh" >/dev/null
@@ -91,14 +99,14 @@ soak="$(FIREDEMO_SOAK_FRAMES="$soak_frames" "$root/build/soak_tests")" || {
   echo "$soak" >&2
   exit 1
 }
-summary+=("$(grep '^soak: ' <<<"$soak")")
+took "$(grep '^soak: ' <<<"$soak")"
 
 say "4/4 valgrind memcheck"
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect
           --suppressions="$scratch/valgrind.supp")
 "${memcheck[@]}" "$root/build/firedemo-capture" --data "$root/build" --frames 50 --raw "$scratch/run.raw" \
   --png "$scratch/png" --gif "$scratch/run.gif" --rgb "$scratch/run.rgb"
-summary+=("valgrind: firedemo-capture --frames 50 clean")
+took "valgrind: firedemo-capture --frames 50 clean"
 if [ -x "$root/build/firedemo" ]; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
   children+=($!)
@@ -117,9 +125,9 @@ if [ -x "$root/build/firedemo" ]; then
     echo "reliability: valgrind reported on firedemo, or it did not end with status 0" >&2
     exit 1
   }
-  summary+=("valgrind: firedemo in a window, ended with Escape, clean")
+  took "valgrind: firedemo in a window, ended with Escape, clean"
 fi
 
-summary+=("time: $((SECONDS - started)) s")
+summary+=("all in $((SECONDS - started)) s")
 say "all passed"
 printf '  %s\n' "${summary[@]}" >&2

@@ -194,7 +194,7 @@ std::vector<bool> ColoursIn(const DemoRun& run, int x0, int y0, int x1, int y1) 
 }
 
 const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
-constexpr int kChromeSlot = 4, kMuralSlot = 2, kTextSlot = 3;
+constexpr int kChromeSlot = 4, kMuralSlot = 2;
 
 class HostileFilesTest : public ::testing::Test {
  protected:
