@@ -1,5 +1,7 @@
 #include "engine3d/model.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace firedemo {
@@ -58,6 +60,11 @@ void Rotate(int16_t* angle, int16_t delta) {
 int16_t LoadModel(const char* fileName) {
   if (lastObject >= kMaxObjects - 1) return -1;  // the object table is full
   FILE* file = std::fopen(fileName, "r");
+  struct stat info;
+  if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    std::fclose(file);  // a folder opens for reading here, but holds no model
+    file = nullptr;
+  }
   if (file == nullptr) {
     std::printf("Could not open model %s.\n", fileName);
     return -1;

@@ -353,8 +353,7 @@ TEST_F(HostileFilesTest, FoldersInPlaceOfFilesAreRefused) {
     ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
     const DemoRun run = RunDemoIn(dir.path());
     ExpectCompleteRun(run);
-    // A folder opens but yields no line: the model is an object without faces.
-    EXPECT_EQ(run.hash, std::string(name) == "ball.mdl" ? empty->hash : missing[name].hash);
+    EXPECT_EQ(run.hash, missing[name].hash);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -130,13 +131,17 @@ TEST_F(ModelTest, SecondModelIsCutWhereTheTableIsFull) {
   EXPECT_EQ(ObjectTable[1].endFace, 300);
 }
 
-TEST_F(ModelTest, MissingFilePrintsAndChangesNothing) {
-  const std::string name = dir.File("ball.mdl");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadModel(name.c_str()), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open model " + name + ".\n");
-  EXPECT_EQ(lastObject, -1);
-  EXPECT_EQ(faceCount, 0);
+TEST_F(ModelTest, MissingFileOrFolderPrintsAndChangesNothing) {
+  const std::string missing = dir.File("ball.mdl");
+  const std::string folder = dir.File("folder.mdl");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  for (const std::string& name : {missing, folder}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadModel(name.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open model " + name + ".\n");
+    EXPECT_EQ(lastObject, -1);
+    EXPECT_EQ(faceCount, 0);
+  }
 }
 
 TEST_F(ModelTest, ThirdObjectIsRefusedWithoutOpeningTheFile) {
