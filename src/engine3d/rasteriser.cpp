@@ -22,10 +22,10 @@ bool HasPixels(int16_t slot) {
 
 // A texture coordinate truncated toward zero, kept inside an image side of
 // `size` pixels (only images narrower or lower than 2 pixels need it).
-int16_t SampleIndex(double t, uint16_t size) {
+int32_t SampleIndex(double t, double size) {
   if (t < 0) return 0;
-  if (t >= size) return static_cast<int16_t>(size - 1);
-  return static_cast<int16_t>(static_cast<int32_t>(t));
+  if (t >= size) return static_cast<int32_t>(size) - 1;
+  return static_cast<int32_t>(t);
 }
 
 float Slope(float xFrom, float yFrom, float xTo, float yTo) {
@@ -91,34 +91,61 @@ void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float y
   } else {
     return;  // not a part of a triangle
   }
+  // The clip limits and the image's sides, taken once: every pixel store
+  // could alias them as far as the compiler knows.
+  const float right = clipMaxX;
+  const int32_t bottom = clipMaxY;
+  const double columns = width;
+  const double rows = height;
+  // A row's span: its ends cut to the screen and its column step, when it is
+  // drawn at all. The next row's span (two divisions) is formed before this
+  // row's pixels, so it overlaps them rather than following the loop's end.
+  struct Span {
+    bool drawn;
+    float left, right;
+    double step;
+  };
+  auto spanOf = [&](float e1, float e2, int32_t row) {
+    float L = e1 < e2 ? e1 : e2;
+    float R = e1 < e2 ? e2 : e1;
+    if (!(e1 != e2 && R > 0 && L < right && row > 0 && row < bottom)) return Span{false, 0, 0, 0};
+    if (R > right) R = right;
+    if (L < 0) L = 0;
+    return Span{true, L, R, (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f};
+  };
   double v = ya;
   if (v > H) v = 0;
   // Every row is stepped, drawn or not, so the edges on the visible rows are
   // those of the accumulation from the top. Rows 0 and clipMaxY never draw.
   int32_t y = static_cast<int32_t>(ya);
+  Span span = spanOf(edge1, edge2, y);
   do {
-    float L = edge1 < edge2 ? edge1 : edge2;
-    float R = edge1 < edge2 ? edge2 : edge1;
-    if (edge1 != edge2 && R > 0 && L < clipMaxX && y > 0 && y < clipMaxY) {
-      if (R > clipMaxX) R = clipMaxX;
-      if (L < 0) L = 0;
-      const double d = (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f;
-      const int16_t row = SampleIndex(v, height);
-      const uint8_t* texels = ImageRowAt(slot, row);
-      uint8_t* line = VirtualScreen + y * kScreenWidth;
-      double u = L;
-      int16_t x = static_cast<int16_t>(L);
-      const int16_t last = static_cast<int16_t>(R);  // the last whole column up to R > 0
-      do {
-        u = u + d;
-        if (u > W) u = 0;
-        const int16_t column = SampleIndex(u, width);
-        line[x] = texels != nullptr ? texels[column] : static_cast<uint8_t>(GetImagePixel(slot, column, row));
-        ++x;
-      } while (x <= last);
-    }
     edge1 = edge1 + slope1;
     edge2 = edge2 + slope2;
+    const Span next = spanOf(edge1, edge2, y + 1);
+    if (span.drawn) {
+      const int16_t row = static_cast<int16_t>(SampleIndex(v, rows));
+      const uint8_t* texels = ImageRowAt(slot, row);
+      uint8_t* line = VirtualScreen + y * kScreenWidth;
+      double u = span.left;
+      const int32_t last = static_cast<int32_t>(span.right);  // the last whole column up to right > 0
+      // In an image 2 or more pixels wide the step is positive and u starts
+      // at left >= 0 and restarts at 0 past W, so u stays within 0..W and
+      // its truncation is the column: only narrower images need the clamp.
+      const bool plain = texels != nullptr && W >= 0;
+      for (int32_t x = static_cast<int32_t>(span.left); x <= last; ++x) {  // left <= right: one at least
+        u = u + span.step;
+        if (u > W) u = 0;
+        if (plain) {
+          line[x] = texels[static_cast<int32_t>(u)];
+        } else {
+          const int32_t column = SampleIndex(u, columns);
+          line[x] = texels != nullptr ? texels[column]
+                                      : static_cast<uint8_t>(GetImagePixel(slot, static_cast<int16_t>(column), row));
+        }
+      }
+    }
+    span = next;
     ++y;
     v = v + 1;
     if (v > H) v = 0;
