@@ -5,7 +5,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +24,10 @@ constexpr int kKeyBufferLimit = 32;  // characters; more typed ahead is dropped
 
 struct WindowState {
   SDL_Window* window = nullptr;
+  std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
+  int64_t pendingRefresh = 0;       // noticed, not yet put in the window
+  const uint8_t* pendingMemory = nullptr;
+  const machine::Dac* pendingDac = nullptr;
   WindowScaler scaler;
   int surfaceWidth = 0, surfaceHeight = 0;
   bool needsFullRedraw = true;
@@ -59,10 +65,21 @@ void OpenWindow() {
   }
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
+  // For measuring: one line per refresh put in the window, its number (from
+  // the switch into mode 13h) and the monotonic clock in nanoseconds once
+  // the window has it. Written at the end, so it costs nothing meanwhile.
+  if (const char* path = std::getenv("FIREDEMO_REFRESH_LOG")) {
+    win.refreshLog = std::fopen(path, "w");
+    if (win.refreshLog == nullptr) std::fprintf(stderr, "firedemo: FIREDEMO_REFRESH_LOG %s: %s\n", path, std::strerror(errno));
+    if (win.refreshLog != nullptr) std::setvbuf(win.refreshLog, nullptr, _IOFBF, 1 << 20);
+  }
 }
 
 void CloseWindow() {
   if (win.window == nullptr) return;
+  win.pendingRefresh = 0;
+  if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
+  win.refreshLog = nullptr;
   SDL_DestroyWindow(win.window);
   win.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -142,7 +159,7 @@ void PumpEvents() {
   }
 }
 
-void Present(const uint8_t* videoMemory, const machine::Dac& dac) {
+void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& dac) {
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (surface == nullptr) return;
   const bool direct = surface->format->BytesPerPixel == 4;
@@ -191,6 +208,21 @@ void Present(const uint8_t* videoMemory, const machine::Dac& dac) {
     SDL_UpdateWindowSurfaceRects(win.window, &box, 1);
   }
   win.needsFullRedraw = false;
+  if (win.refreshLog != nullptr) {
+    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
+  }
+}
+
+// A refresh goes into the window when the program next waits or polls, not
+// inside the port access that noticed it. After a wake-up that came late,
+// past the start of the refresh, the program then makes the copy it waited
+// for first, so the window does not show the previous frame twice. It is
+// never more than one refresh behind.
+void PresentPending() {
+  if (win.pendingRefresh == 0) return;
+  const int64_t refresh = win.pendingRefresh;
+  win.pendingRefresh = 0;
+  Present(refresh, win.pendingMemory, *win.pendingDac);
 }
 
 }  // namespace
@@ -204,6 +236,7 @@ int64_t Now() {
 }
 
 void SleepUntil(int64_t deadline) {
+  PresentPending();
   timespec ts;
   ts.tv_sec = static_cast<time_t>(deadline / 1000000000);
   ts.tv_nsec = static_cast<long>(deadline % 1000000000);
@@ -215,14 +248,19 @@ void EnterMode(uint8_t mode) {
   if (mode != kModeGraphics) CloseWindow();
 }
 
-void ShowRefreshes(int64_t, int64_t, const uint8_t* videoMemory, const machine::Dac& dac) {
+void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
   PumpEvents();
-  Present(videoMemory, dac);
+  PresentPending();
+  win.pendingRefresh = last;
+  win.pendingMemory = videoMemory;
+  win.pendingDac = &dac;
 }
 
 void PollInput(bool) {
-  if (win.window != nullptr) PumpEvents();
+  if (win.window == nullptr) return;
+  PresentPending();
+  PumpEvents();
 }
 
 }  // namespace host

@@ -17,6 +17,13 @@ inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
   return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
+// Blend for whole rows, byte by byte (the same sums, channel by channel),
+// which the compiler does sixteen bytes at a time.
+void BlendRows(const uint8_t* __restrict p, const uint8_t* __restrict q, uint8_t* __restrict out, size_t bytes,
+               uint32_t w) {
+  for (size_t k = 0; k < bytes; ++k) out[k] = static_cast<uint8_t>((p[k] * w + q[k] * (256 - w)) >> 8);
+}
+
 }  // namespace
 
 std::vector<WindowScaler::Tap> WindowScaler::Taps(int sourceSize, int outputSize) {
@@ -44,16 +51,24 @@ void WindowScaler::Resize(int windowWidth, int windowHeight) {
   boxHeight_ = std::max(boxHeight_, 1);
   boxX_ = (windowWidth - boxWidth_) / 2;
   boxY_ = (windowHeight - boxHeight_) / 2;
-  columns_ = Taps(kSourceWidth, boxWidth_);
+  columns_.clear();
+  for (const Tap& tap : Taps(kSourceWidth, boxWidth_)) {
+    if (!columns_.empty() && columns_.back().tap.source == tap.source && columns_.back().tap.weight == tap.weight) {
+      ++columns_.back().count;
+    } else {
+      columns_.push_back(Run{tap, 1});
+    }
+  }
   rows_ = Taps(kSourceHeight, boxHeight_);
   for (auto& row : wide_) row.assign(boxWidth_, 0);
 }
 
 void WindowScaler::WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const {
-  for (int j = 0; j < boxWidth_; ++j) {
-    const Tap& tap = columns_[j];
-    const uint32_t p = colours[sourceRow[tap.source]];
-    out[j] = tap.weight == 256 ? p : Blend(p, colours[sourceRow[tap.source + 1]], tap.weight);
+  for (const Run& run : columns_) {
+    const uint32_t p = colours[sourceRow[run.tap.source]];
+    const uint32_t v = run.tap.weight == 256 ? p : Blend(p, colours[sourceRow[run.tap.source + 1]], run.tap.weight);
+    for (int32_t k = 0; k < run.count; ++k) out[k] = v;
+    out += run.count;
   }
 }
 
@@ -80,7 +95,8 @@ void WindowScaler::Draw(const uint8_t* frame, const uint32_t colours[256], uint8
     } else {
       const uint32_t* lower = widened(tap.source + 1);
       upper = widened(tap.source);
-      for (int j = 0; j < boxWidth_; ++j) out[j] = Blend(upper[j], lower[j], tap.weight);
+      BlendRows(reinterpret_cast<const uint8_t*>(upper), reinterpret_cast<const uint8_t*>(lower),
+                reinterpret_cast<uint8_t*>(out), rowBytes, tap.weight);
     }
   }
 }

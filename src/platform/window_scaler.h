@@ -33,11 +33,17 @@ class WindowScaler {
     int16_t source;   // first source pixel covered
     uint16_t weight;  // of that pixel, in 1/256; the rest goes to source + 1
   };
+  // Output pixels side by side with the same tap: one colour, `count` times.
+  struct Run {
+    Tap tap;
+    int32_t count;
+  };
   static std::vector<Tap> Taps(int sourceSize, int outputSize);
   void WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const;
 
   int boxX_ = 0, boxY_ = 0, boxWidth_ = 0, boxHeight_ = 0;
-  std::vector<Tap> columns_, rows_;
+  std::vector<Run> columns_;
+  std::vector<Tap> rows_;
   std::vector<uint32_t> wide_[2];  // source rows widened to the box width
 };
 

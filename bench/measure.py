@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Measures firedemo against its speed goals and writes a Markdown report.
+
+Figures: the routines of a frame and the window's scaler (firedemo-bench,
+Google Benchmark, median time of one call), frames per second of the
+capture tool writing nothing, and the window program under Xvfb (software
+rendering) in a 1280 x 960 window: CPU over 10 s, peak RSS, time to the
+first frame shown and the pacing of the refreshes, read from the log that
+FIREDEMO_REFRESH_LOG asks the window for. The window is measured with and
+without the MIT-SHM extension.
+"""
+import argparse
+import json
+import os
+import platform
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+REFRESH_HZ = 25175000 / (800 * 449)
+WARM_UP_S = 2.0
+WINDOW_S = 10.0
+
+ROUTINES = [  # benchmark, what it measures, goal in microseconds or None
+    ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)", None),
+    ("BM_UpdateFireB", "`UpdateFire` (1, 4, 74, 155, -1)", None),
+    ("BM_DrawImageScaledA", "`DrawImageScaled` (0, 10, 20, 2, 0)", None),
+    ("BM_DrawImageScaledB", "`DrawImageScaled` (1, 10, 20, 2, 1)", None),
+    ("BM_MirrorScreen", "`MirrorScreen` (10, 20, 159, 199, 310)", None),
+    ("BM_PrepareAndDrawObject", "`PrepareObject` and `DrawObject` (with the turns)", None),
+    ("BM_DrawImageMaskedMural", "`DrawImageMasked` (2, 20, 4, 140)", None),
+    ("BM_DrawImageMaskedText", "`DrawImageMasked` (3, 131, 56, 251)", None),
+    ("BM_DrawSceneFrame", "`DrawSceneFrame`", None),
+    ("BM_SystemFrame", "one frame of the system: `ClearScreen`, `DrawSceneFrame`, the copy of `PresentFrame`", 50.0),
+    ("BM_WindowScalerDraw1280x960", "the window's conversion of a frame through the DAC to 1280 x 960 pixels", None),
+]
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw)
+
+
+def machine():
+    model = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    load = os.getloadavg()
+    return {"cores": os.cpu_count(), "model": model, "kernel": platform.release(),
+            "load": "%.2f %.2f %.2f" % load}
+
+
+def routines(build, repetitions):
+    cmd = [os.path.join(build, "firedemo-bench"), "--benchmark_repetitions=%d" % repetitions,
+           "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]
+    out = json.loads(run(cmd).stdout)
+    medians = {}
+    for b in out["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = b["median_us"]
+    return medians, " ".join(os.path.relpath(c) if i == 0 else c for i, c in enumerate(cmd))
+
+
+def headless(build, frames, runs):
+    cmd = [os.path.join(build, "firedemo-capture"), "--frames", str(frames)]
+    times = []
+    for _ in range(runs):
+        start = time.monotonic()
+        run(cmd, cwd=build)
+        times.append(time.monotonic() - start)
+    best = statistics.median(times)
+    return frames / best, "%s --frames %d (in the build folder, median of %d runs)" % (
+        os.path.relpath(cmd[0]), frames, runs)
+
+
+def start_xvfb(shm):
+    read_end, write_end = os.pipe()
+    cmd = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"]
+    if not shm:
+        cmd += ["-extension", "MIT-SHM"]
+    xvfb = subprocess.Popen(cmd, pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def cpu_ns(pid):
+    """CPU time of every thread of the process so far, in nanoseconds."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+            total += int(f.read().split()[0])
+    return total
+
+
+def window(build, shm):
+    xvfb, display = start_xvfb(shm)
+    log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
+    log.close()
+    try:
+        env = dict(os.environ, DISPLAY=display, FIREDEMO_REFRESH_LOG=log.name)
+        started = time.monotonic_ns()
+        demo = subprocess.Popen([os.path.join(build, "firedemo")], cwd=build, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        time.sleep(WARM_UP_S)
+        geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
+                        "getwindowgeometry"], env=env, timeout=30).stdout
+        size = geometry.split("Geometry:")[1].split()[0]
+        cpu_from, from_ns = cpu_ns(demo.pid), time.monotonic_ns()
+        time.sleep(WINDOW_S)
+        cpu_to, to_ns = cpu_ns(demo.pid), time.monotonic_ns()
+        demo.send_signal(signal.SIGTERM)  # Escape for the demo: it ends as usual
+        _, status, usage = os.wait4(demo.pid, 0)
+        demo.returncode = os.waitstatus_to_exitcode(status)
+        errors = demo.stderr.read().decode()
+        demo.stderr.close()
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    with open(log.name) as f:
+        shown = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+    os.unlink(log.name)
+    if demo.returncode != 0 or not shown:
+        raise RuntimeError("firedemo ended with %d and showed %d refreshes: %s" % (demo.returncode, len(shown), errors))
+    measured = [(n, t) for n, t in shown if from_ns <= t <= to_ns]
+    intervals = [(b[1] - a[1]) / 1e6 for a, b in zip(measured, measured[1:])]
+    missed = sum(b[0] - a[0] - 1 for a, b in zip(measured, measured[1:]))
+    first_scene = next(t for n, t in shown if n >= 2)
+    return {
+        "size": size,
+        "cpu": 100.0 * (cpu_to - cpu_from) / (to_ns - from_ns),
+        "rss_mb": usage.ru_maxrss / 1024.0,
+        "first_ms": (shown[0][1] - started) / 1e6,
+        "first_scene_ms": (first_scene - started) / 1e6,
+        "mean_ms": statistics.fmean(intervals),
+        "stdev_ms": statistics.pstdev(intervals),
+        "max_ms": max(intervals),
+        "shown": len(measured),
+        "missed": missed,
+    }
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
+    period_ms = 1000.0 / REFRESH_HZ
+    lines = ["# Benchmark results", "",
+             "Written by `bench/run.sh` (bench/measure.py); every figure below comes from the run",
+             "that wrote this file. Times are medians; the machine is shared, so figures vary",
+             "from run to run by a good part.", "",
+             "Machine: %d cores, %s, Linux %s; load average %s at the start." % (
+                 info["cores"], info["model"], info["kernel"], info["load"]), "",
+             "## Goals", "",
+             "| figure | goal | measured | |", "|---|---|---|---|"]
+    frame = medians.get("BM_SystemFrame")
+    lines.append("| one frame of the system, median | 50 us or less | %.1f us | %s |" % (frame, verdict(frame <= 50)))
+    lines.append("| headless capture, no output | 10,000 frames/s or more | %.0f frames/s | %s |" % (fps, verdict(fps >= 10000)))
+    w = windows[True]
+    lines.append("| window %s under Xvfb (MIT-SHM), CPU of the process | 10%% of one core or less | %.1f%% | %s |" % (
+        w["size"], w["cpu"], verdict(w["cpu"] <= 10)))
+    lines.append("| first frame shown after start | 100 ms or less | %.1f ms | %s |" % (
+        w["first_ms"], verdict(w["first_ms"] <= 100)))
+    lines.append("| peak RSS in the window | 30 MB or less | %.1f MB | %s |" % (w["rss_mb"], verdict(w["rss_mb"] <= 30)))
+    mean_error = abs(w["mean_ms"] - period_ms) / period_ms * 100
+    lines.append("| refresh pacing, mean interval | within 0.1%% of %.4f ms (70.086 Hz) | %.4f ms (%.3f%% off) | %s |" % (
+        period_ms, w["mean_ms"], mean_error, verdict(mean_error <= 0.1)))
+    lines.append("| refresh pacing, standard deviation | 0.5 ms or less | %.3f ms | %s |" % (
+        w["stdev_ms"], verdict(w["stdev_ms"] <= 0.5)))
+    lines += ["", "## Routines", "",
+              "Median time of one call on the scene as the demo sets it up (data files from the build",
+              "folder), after 300 frames; the model turns by 5 degrees about each axis per call, as in",
+              "the demo, so its figure covers all its poses.", "",
+              "| routine | median |", "|---|---|"]
+    for name, what, _ in ROUTINES:
+        if name in medians:
+            lines.append("| %s | %.2f us |" % (what, medians[name]))
+    lines += ["", "Command: `%s`" % bench_cmd, "",
+              "## Headless", "",
+              "%.0f frames a second (%.1f us a frame, start-up and the data files included)." % (fps, 1e6 / fps), "",
+              "Command: `%s`" % capture_cmd, "",
+              "## Window under Xvfb", "",
+              "firedemo in its 1280 x 960 window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
+              "%.0f s after a %.0f s warm-up, ended with SIGTERM. CPU is the time on a CPU of all the" % (WINDOW_S, WARM_UP_S),
+              "process's threads over that time (/proc/PID/task/*/schedstat); peak RSS is ru_maxrss;",
+              "refresh times come from FIREDEMO_REFRESH_LOG, stamped once the window has the refresh",
+              "(after SDL's update of the window surface returned, which waits for the X server).", "",
+              "| | with MIT-SHM | without MIT-SHM |", "|---|---|---|"]
+    rows = [("window size", "size", "%s"), ("CPU of one core", "cpu", "%.1f%%"), ("peak RSS", "rss_mb", "%.1f MB"),
+            ("first frame shown (the cleared one)", "first_ms", "%.1f ms"),
+            ("first scene frame shown", "first_scene_ms", "%.1f ms"),
+            ("refreshes shown in the 10 s", "shown", "%d"), ("refreshes missed", "missed", "%d"),
+            ("mean interval", "mean_ms", "%.4f ms"), ("standard deviation", "stdev_ms", "%.3f ms"),
+            ("longest interval", "max_ms", "%.3f ms")]
+    for label, key, fmt in rows:
+        lines.append("| %s | %s | %s |" % (label, fmt % windows[True][key], fmt % windows[False][key]))
+    lines += ["", "Command: `%s` (Xvfb, then `firedemo` in the build folder with FIREDEMO_REFRESH_LOG set;" % args.command,
+              "without MIT-SHM: `Xvfb -extension MIT-SHM`)", ""]
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--command", default="bench/run.sh")
+    parser.add_argument("--repetitions", type=int, default=5)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    info = machine()
+    medians, bench_cmd = routines(build, args.repetitions)
+    fps, capture_cmd = headless(build, 20000, 3)
+    windows = {shm: window(build, shm) for shm in (True, False)}
+    text = report(args, info, medians, bench_cmd, fps, capture_cmd, windows)
+    with open(args.out, "w") as f:
+        f.write(text)
+    print(text)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
