@@ -65,10 +65,12 @@ void WindowScaler::Resize(int windowWidth, int windowHeight) {
 
 void WindowScaler::WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const {
   for (const Run& run : columns_) {
-    const uint32_t p = colours[sourceRow[run.tap.source]];
-    const uint32_t v = run.tap.weight == 256 ? p : Blend(p, colours[sourceRow[run.tap.source + 1]], run.tap.weight);
-    for (int32_t k = 0; k < run.count; ++k) out[k] = v;
-    out += run.count;
+    const Tap tap = run.tap;
+    const int32_t count = run.count;  // a local: the stores below could alias the run
+    const uint32_t p = colours[sourceRow[tap.source]];
+    const uint32_t v = tap.weight == 256 ? p : Blend(p, colours[sourceRow[tap.source + 1]], tap.weight);
+    for (int32_t k = 0; k < count; ++k) out[k] = v;
+    out += count;
   }
 }
 
