@@ -1,5 +1,6 @@
 #include "engine3d/visibility.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine3d/engine.h"
@@ -49,20 +50,26 @@ bool IsOffScreen(const int16_t sx[3], const int16_t sy[3]) {
 }
 
 // Largest key first, equal keys in the order they came: the order the
-// bubble sort of exchanging neighbours gives, with far fewer comparisons
-// (an insertion sort, stable like it).
+// bubble sort of exchanging neighbours gives, with far fewer comparisons (a
+// merge sort, stable like it).
 void SortFarToNear(int16_t keys[], int16_t n) {
-  for (int16_t j = 1; j < n; ++j) {
-    const int16_t key = keys[j];
-    const int16_t face = VisibleList[j];
-    int16_t i = j;
-    while (i > 0 && key > keys[i - 1]) {
-      keys[i] = keys[i - 1];
-      VisibleList[i] = VisibleList[i - 1];
-      --i;
+  int16_t keyBuffer[kMaxFaces];
+  int16_t faceBuffer[kMaxFaces];
+  for (int16_t width = 1; width < n; width = static_cast<int16_t>(2 * width)) {
+    for (int16_t left = 0; left < n; left = static_cast<int16_t>(left + 2 * width)) {
+      const int16_t middle = std::min<int16_t>(static_cast<int16_t>(left + width), n);
+      const int16_t right = std::min<int16_t>(static_cast<int16_t>(left + 2 * width), n);
+      int16_t i = left;
+      int16_t j = middle;
+      for (int16_t k = left; k < right; ++k) {
+        const bool fromLeft = j >= right || (i < middle && keys[i] >= keys[j]);  // equal: the earlier first
+        const int16_t from = fromLeft ? i++ : j++;
+        keyBuffer[k] = keys[from];
+        faceBuffer[k] = VisibleList[from];
+      }
     }
-    keys[i] = key;
-    VisibleList[i] = face;
+    std::copy(keyBuffer, keyBuffer + n, keys);
+    std::copy(faceBuffer, faceBuffer + n, VisibleList);
   }
 }
 
