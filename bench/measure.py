@@ -23,6 +23,7 @@ import time
 REFRESH_HZ = 25175000 / (800 * 449)
 WARM_UP_S = 2.0
 WINDOW_S = 10.0
+WINDOW_RUNS = 3  # with MIT-SHM; the goals take the median of each figure
 
 ROUTINES = [  # benchmark, what it measures, goal in microseconds or None
     ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)", None),
@@ -37,6 +38,14 @@ ROUTINES = [  # benchmark, what it measures, goal in microseconds or None
     ("BM_SystemFrame", "one frame of the system: `ClearScreen`, `DrawSceneFrame`, the copy of `PresentFrame`", 50.0),
     ("BM_WindowScalerDraw1280x960", "the window's conversion of a frame through the DAC to 1280 x 960 pixels", None),
 ]
+
+
+ROOT = "."
+
+
+def shown(path):
+    """A path as the report gives it: relative to the repository."""
+    return os.path.relpath(path, ROOT)
 
 
 def run(cmd, **kw):
@@ -63,7 +72,7 @@ def routines(build, repetitions):
     for b in out["benchmarks"]:
         if b.get("aggregate_name") == "median":
             medians[b["run_name"]] = b["median_us"]
-    return medians, " ".join(os.path.relpath(c) if i == 0 else c for i, c in enumerate(cmd))
+    return medians, " ".join([shown(cmd[0])] + cmd[1:])
 
 
 def headless(build, frames, runs):
@@ -74,8 +83,7 @@ def headless(build, frames, runs):
         run(cmd, cwd=build)
         times.append(time.monotonic() - start)
     best = statistics.median(times)
-    return frames / best, "%s --frames %d (in the build folder, median of %d runs)" % (
-        os.path.relpath(cmd[0]), frames, runs)
+    return frames / best, "%s --frames %d (in the build folder, median of %d runs)" % (shown(cmd[0]), frames, runs)
 
 
 def start_xvfb(shm):
@@ -129,19 +137,19 @@ def window(build, shm):
         xvfb.terminate()
         xvfb.wait()
     with open(log.name) as f:
-        shown = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+        presented = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
     os.unlink(log.name)
-    if demo.returncode != 0 or not shown:
-        raise RuntimeError("firedemo ended with %d and showed %d refreshes: %s" % (demo.returncode, len(shown), errors))
-    measured = [(n, t) for n, t in shown if from_ns <= t <= to_ns]
+    if demo.returncode != 0 or not presented:
+        raise RuntimeError("firedemo ended with %d and showed %d refreshes: %s" % (demo.returncode, len(presented), errors))
+    measured = [(n, t) for n, t in presented if from_ns <= t <= to_ns]
     intervals = [(b[1] - a[1]) / 1e6 for a, b in zip(measured, measured[1:])]
     missed = sum(b[0] - a[0] - 1 for a, b in zip(measured, measured[1:]))
-    first_scene = next(t for n, t in shown if n >= 2)
+    first_scene = next(t for n, t in presented if n >= 2)
     return {
         "size": size,
         "cpu": 100.0 * (cpu_to - cpu_from) / (to_ns - from_ns),
         "rss_mb": usage.ru_maxrss / 1024.0,
-        "first_ms": (shown[0][1] - started) / 1e6,
+        "first_ms": (presented[0][1] - started) / 1e6,
         "first_scene_ms": (first_scene - started) / 1e6,
         "mean_ms": statistics.fmean(intervals),
         "stdev_ms": statistics.pstdev(intervals),
@@ -168,9 +176,10 @@ def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
     frame = medians.get("BM_SystemFrame")
     lines.append("| one frame of the system, median | 50 us or less | %.1f us | %s |" % (frame, verdict(frame <= 50)))
     lines.append("| headless capture, no output | 10,000 frames/s or more | %.0f frames/s | %s |" % (fps, verdict(fps >= 10000)))
-    w = windows[True]
-    lines.append("| window %s under Xvfb (MIT-SHM), CPU of the process | 10%% of one core or less | %.1f%% | %s |" % (
-        w["size"], w["cpu"], verdict(w["cpu"] <= 10)))
+    w = {key: statistics.median(run[key] for run in windows["shm"]) for key in windows["shm"][0] if key != "size"}
+    w["size"] = windows["shm"][0]["size"]
+    lines.append("| window %s under Xvfb (MIT-SHM), CPU of the process, median of %d runs | 10%% of one core or less | %.1f%% | %s |" % (
+        w["size"], WINDOW_RUNS, w["cpu"], verdict(w["cpu"] <= 10)))
     lines.append("| first frame shown after start | 100 ms or less | %.1f ms | %s |" % (
         w["first_ms"], verdict(w["first_ms"] <= 100)))
     lines.append("| peak RSS in the window | 30 MB or less | %.1f MB | %s |" % (w["rss_mb"], verdict(w["rss_mb"] <= 30)))
@@ -193,11 +202,12 @@ def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
               "Command: `%s`" % capture_cmd, "",
               "## Window under Xvfb", "",
               "firedemo in its 1280 x 960 window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
-              "%.0f s after a %.0f s warm-up, ended with SIGTERM. CPU is the time on a CPU of all the" % (WINDOW_S, WARM_UP_S),
-              "process's threads over that time (/proc/PID/task/*/schedstat); peak RSS is ru_maxrss;",
+              "%.0f s after a %.0f s warm-up, ended with SIGTERM, a fresh Xvfb and firedemo for each run. CPU" % (WINDOW_S, WARM_UP_S),
+              "is the time on a CPU of all the process's threads over that time (/proc/PID/task/*/schedstat); peak RSS is ru_maxrss;",
               "refresh times come from FIREDEMO_REFRESH_LOG, stamped once the window has the refresh",
               "(after SDL's update of the window surface returned, which waits for the X server).", "",
-              "| | with MIT-SHM | without MIT-SHM |", "|---|---|---|"]
+              "| | %s | without MIT-SHM |" % " | ".join("MIT-SHM, run %d" % (i + 1) for i in range(WINDOW_RUNS)),
+              "|---|" + "---|" * (WINDOW_RUNS + 1)]
     rows = [("window size", "size", "%s"), ("CPU of one core", "cpu", "%.1f%%"), ("peak RSS", "rss_mb", "%.1f MB"),
             ("first frame shown (the cleared one)", "first_ms", "%.1f ms"),
             ("first scene frame shown", "first_scene_ms", "%.1f ms"),
@@ -205,7 +215,8 @@ def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
             ("mean interval", "mean_ms", "%.4f ms"), ("standard deviation", "stdev_ms", "%.3f ms"),
             ("longest interval", "max_ms", "%.3f ms")]
     for label, key, fmt in rows:
-        lines.append("| %s | %s | %s |" % (label, fmt % windows[True][key], fmt % windows[False][key]))
+        runs = windows["shm"] + windows["plain"]
+        lines.append("| %s | %s |" % (label, " | ".join(fmt % run[key] for run in runs)))
     lines += ["", "Command: `%s` (Xvfb, then `firedemo` in the build folder with FIREDEMO_REFRESH_LOG set;" % args.command,
               "without MIT-SHM: `Xvfb -extension MIT-SHM`)", ""]
     return "\n".join(lines)
@@ -213,16 +224,19 @@ def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--command", default="bench/run.sh")
     parser.add_argument("--repetitions", type=int, default=5)
     args = parser.parse_args()
+    global ROOT
+    ROOT = os.path.abspath(args.root)
     build = os.path.abspath(args.build)
     info = machine()
     medians, bench_cmd = routines(build, args.repetitions)
     fps, capture_cmd = headless(build, 20000, 3)
-    windows = {shm: window(build, shm) for shm in (True, False)}
+    windows = {"shm": [window(build, True) for _ in range(WINDOW_RUNS)], "plain": [window(build, False)]}
     text = report(args, info, medians, bench_cmd, fps, capture_cmd, windows)
     with open(args.out, "w") as f:
         f.write(text)
