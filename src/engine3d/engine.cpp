@@ -90,7 +90,7 @@ int16_t ScreenX(int16_t x, int16_t z) { return ScreenCoordinate(x, z, centreX); 
 
 int16_t ScreenY(int16_t y, int16_t z) { return ScreenCoordinate(y, z, centreY); }
 
-int16_t TruncateWide16(EngineFloat value) {
+int16_t Truncate16(EngineFloat value) {
   // fmod is exact and keeps the sign, so the remainder truncates to the
   // same low 16 bits as the whole value, and it fits any integer type.
   const EngineFloat rest = std::fmod(value, static_cast<EngineFloat>(65536));

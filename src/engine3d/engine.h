@@ -38,24 +38,7 @@ int16_t ScreenX(int16_t x, int16_t z);
 int16_t ScreenY(int16_t y, int16_t z);
 
 // Truncates toward zero and keeps the low 16 bits of the integer, for any
-// value (infinity and NaN give 0). It runs for every coordinate of every
-// face twice a frame, so the common case is inline.
-int16_t TruncateWide16(EngineFloat value);  // any value, the long way
-inline int16_t Truncate16(EngineFloat value) {
-  if (value > -2147483648.0 && value < 2147483648.0) {  // false for NaN
-    // Through the nearest double, whose conversion needs no change of the
-    // x87 rounding mode. value and nearest lie on two sides of a whole
-    // number only when nearest is that number; then the sign of the
-    // remainder tells which side value is on.
-    const double nearest = static_cast<double>(value);
-    int32_t whole = static_cast<int32_t>(nearest);
-    const EngineFloat remainder = value - static_cast<EngineFloat>(nearest);
-    const bool onWhole = static_cast<double>(whole) == nearest;
-    whole -= onWhole & (remainder < 0) & (value > 0);
-    whole += onWhole & (remainder > 0) & (value < 0);
-    return static_cast<int16_t>(static_cast<uint16_t>(whole));
-  }
-  return TruncateWide16(value);
-}
+// value (infinity and NaN give 0).
+int16_t Truncate16(EngineFloat value);
 
 }  // namespace firedemo

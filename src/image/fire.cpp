@@ -49,7 +49,10 @@ void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour, int16_t hotCol
   // loop that vectorises), then the new values: all at once when the
   // neighbour is on the right, else the band's rows side by side (each row a
   // chain from left to right, the chains independent of each other).
-  if (ImageRowAt(slot, static_cast<int16_t>(h - 1)) == nullptr) return;  // no buffer: nothing to smooth
+  // Without a buffer every read gives 0 and no write lands: nothing to do.
+  // (An image too large for 16-bit offsets, which the table never holds, is
+  // left alone too.)
+  if (ImageRowAt(slot, static_cast<int16_t>(h - 1)) == nullptr) return;
   const int16_t end = static_cast<int16_t>(w - 3);
   for (int16_t top = 0; top < h - 4; top = static_cast<int16_t>(top + kRowsPerSide)) {
     const int16_t bandRows = std::min<int16_t>(kRowsPerSide, static_cast<int16_t>(h - 4 - top));

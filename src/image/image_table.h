@@ -38,7 +38,9 @@ inline uint8_t* ImagePixelAt(int16_t slot, int16_t x, int16_t y) {
 }
 
 // Row y of the slot as one run of width bytes, each as GetImagePixel reads
-// it, or null when the row does not lie whole in the buffer.
+// it; null for a slot without buffer, a row outside the image, and a row
+// whose 16-bit offsets would wrap (only in an image of more than 65,535
+// pixels, which the table never holds).
 inline uint8_t* ImageRowAt(int16_t slot, int16_t y) {
   if (!IsSlot(slot)) return nullptr;
   const Image& image = ImageTable[slot];
