@@ -188,10 +188,17 @@ def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
         period_ms, w["mean_ms"], mean_error, verdict(mean_error <= 0.1)))
     lines.append("| refresh pacing, standard deviation | 0.5 ms or less | %.3f ms | %s |" % (
         w["stdev_ms"], verdict(w["stdev_ms"] <= 0.5)))
+    if frame > 50:
+        engine = medians.get("BM_PrepareAndDrawObject", 0)
+        fire = medians.get("BM_UpdateFireA", 0) + medians.get("BM_UpdateFireB", 0)
+        lines += ["", "The frame's goal is not met here: of its %.1f us, `PrepareObject` and `DrawObject` take" % frame,
+                  "%.1f us and the two fire steps %.1f us (the routines below)." % (engine, fire)]
     lines += ["", "## Routines", "",
               "Median time of one call on the scene as the demo sets it up (data files from the build",
               "folder), after 300 frames; the model turns by 5 degrees about each axis per call, as in",
-              "the demo, so its figure covers all its poses.", "",
+              "the demo, so its figure covers all its poses. Each call is timed on its own with",
+              "std::chrono::steady_clock; the figure is the median over 5 repetitions of each run's",
+              "median.", "",
               "| routine | median |", "|---|---|"]
     for name, what, _ in ROUTINES:
         if name in medians:
