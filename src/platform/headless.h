@@ -27,5 +27,7 @@ int ModeSwitches();
 
 int64_t Now();
 void AdvanceTo(int64_t time);  // moves the virtual clock forward
+// Every sleep from now on wakes this late, as a coarse host sleep does.
+void WakeLateBy(int64_t nanoseconds);
 
 }  // namespace firedemo::headless

@@ -11,6 +11,7 @@ namespace {
 
 struct HeadlessState {
   int64_t now = 0;
+  int64_t lateness = 0;
   int64_t endAfter = 0;
   bool endDelivered = false;
   int64_t refreshes = 0;
@@ -26,7 +27,7 @@ namespace host {
 
 int64_t Now() { return state.now; }
 
-void SleepUntil(int64_t deadline) { state.now = std::max(state.now, deadline); }
+void SleepUntil(int64_t deadline) { state.now = std::max(state.now, deadline + state.lateness); }
 
 void EnterMode(uint8_t) { ++state.modeSwitches; }
 
@@ -64,7 +65,8 @@ void OnRefresh(RefreshSink sink) { state.sink = std::move(sink); }
 int64_t RefreshesShown() { return state.refreshes; }
 int ModeSwitches() { return state.modeSwitches; }
 int64_t Now() { return state.now; }
-void AdvanceTo(int64_t time) { host::SleepUntil(time); }
+void AdvanceTo(int64_t time) { state.now = std::max(state.now, time); }
+void WakeLateBy(int64_t nanoseconds) { state.lateness = nanoseconds; }
 
 }  // namespace headless
 }  // namespace firedemo

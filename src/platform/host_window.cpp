@@ -25,9 +25,6 @@ constexpr int kKeyBufferLimit = 32;  // characters; more typed ahead is dropped
 struct WindowState {
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
-  int64_t pendingRefresh = 0;       // noticed, not yet put in the window
-  const uint8_t* pendingMemory = nullptr;
-  const machine::Dac* pendingDac = nullptr;
   WindowScaler scaler;
   int surfaceWidth = 0, surfaceHeight = 0;
   bool needsFullRedraw = true;
@@ -77,7 +74,6 @@ void OpenWindow() {
 
 void CloseWindow() {
   if (win.window == nullptr) return;
-  win.pendingRefresh = 0;
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
   SDL_DestroyWindow(win.window);
@@ -213,18 +209,6 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   }
 }
 
-// A refresh goes into the window when the program next waits or polls, not
-// inside the port access that noticed it. After a wake-up that came late,
-// past the start of the refresh, the program then makes the copy it waited
-// for first, so the window does not show the previous frame twice. It is
-// never more than one refresh behind.
-void PresentPending() {
-  if (win.pendingRefresh == 0) return;
-  const int64_t refresh = win.pendingRefresh;
-  win.pendingRefresh = 0;
-  Present(refresh, win.pendingMemory, *win.pendingDac);
-}
-
 }  // namespace
 
 namespace host {
@@ -236,7 +220,6 @@ int64_t Now() {
 }
 
 void SleepUntil(int64_t deadline) {
-  PresentPending();
   timespec ts;
   ts.tv_sec = static_cast<time_t>(deadline / 1000000000);
   ts.tv_nsec = static_cast<long>(deadline % 1000000000);
@@ -251,16 +234,11 @@ void EnterMode(uint8_t mode) {
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
   PumpEvents();
-  PresentPending();
-  win.pendingRefresh = last;
-  win.pendingMemory = videoMemory;
-  win.pendingDac = &dac;
+  Present(last, videoMemory, dac);
 }
 
 void PollInput(bool) {
-  if (win.window == nullptr) return;
-  PresentPending();
-  PumpEvents();
+  if (win.window != nullptr) PumpEvents();
 }
 
 }  // namespace host

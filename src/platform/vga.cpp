@@ -1,5 +1,6 @@
 // The emulated VGA: mode switches, video memory, the DAC and the retrace
 // bit, on the host's clock.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/host.h"
@@ -168,9 +169,11 @@ int64_t LineStart(int64_t line) {
   return vga.origin + q * kLineNsNumerator + (r * kLineNsNumerator + kLineNsDenominator - 1) / kLineNsDenominator;
 }
 
-void CatchUpDisplay() {
+void CatchUpDisplay() { CatchUpDisplayTo(host::Now()); }
+
+void CatchUpDisplayTo(int64_t time) {
   if (vga.mode != kModeGraphics) return;
-  const int64_t frame = LineAt(host::Now()) / kLinesPerFrame;
+  const int64_t frame = LineAt(time) / kLinesPerFrame;
   if (frame > vga.shownThrough) {
     host::ShowRefreshes(vga.shownThrough + 1, frame, videoMemoryBytes, vga.dac);
     vga.shownThrough = frame;
@@ -178,12 +181,15 @@ void CatchUpDisplay() {
 }
 
 void WaitUntil(int64_t deadline) {
+  // The program goes on as if it woke at the deadline: a refresh that starts
+  // after it, while a late wake-up is still being noticed, shows what the
+  // program does next (the frame it waited to copy), not what was there.
   while (vga.mode == kModeGraphics && NextRefreshStart() <= deadline) {
     host::SleepUntil(NextRefreshStart());
-    CatchUpDisplay();
+    CatchUpDisplayTo(std::min(host::Now(), deadline));
   }
   host::SleepUntil(deadline);
-  CatchUpDisplay();
+  CatchUpDisplayTo(std::min(host::Now(), deadline));
 }
 
 }  // namespace machine

@@ -75,6 +75,20 @@ TEST_F(VgaTest, ALateWakeStillSeesTheRetrace) {
   EXPECT_EQ(machine::RetraceStartsSeen(), 1);
 }
 
+TEST_F(VgaTest, ALateWakeDoesNotShowTheFrameBeforeTheCopy) {
+  std::vector<int> shown;
+  headless::OnRefresh([&](const uint8_t* vram, const machine::Dac&) { shown.push_back(vram[0]); });
+  SetVideoMode(kModeGraphics);
+  ReadPort(kPortInputStatus1);
+  headless::WakeLateBy(machine::LineStart(40));  // wakes past the next refresh start
+  EXPECT_NE(ReadPort(kPortInputStatus1) & kRetraceBit, 0);
+  EXPECT_GT(headless::Now(), machine::LineStart(449));
+  EXPECT_TRUE(shown.empty());
+  VideoMemory[0] = 7;  // the copy the program waited for
+  kbhit();
+  EXPECT_EQ(shown, (std::vector<int>{7}));
+}
+
 TEST_F(VgaTest, RefreshShowsMemoryAndColoursAsTheyStandAtItsStart) {
   std::vector<int> shown;
   headless::OnRefresh([&](const uint8_t* vram, const machine::Dac& dac) { shown.push_back(vram[0] * 100 + dac[5][0]); });
