@@ -3,6 +3,14 @@
 #pragma once
 #include <cstdint>
 
+namespace firedemo {
+
+// A 6-bit DAC component as 8 bits, round(v * 255 / 63), wherever a host or
+// tool shows colours. 63 is odd, so no value lies halfway.
+inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+
+}  // namespace firedemo
+
 namespace firedemo::machine {
 
 // Refresh timing of mode 13h: 25.175 MHz dot clock, 800 dots a line,

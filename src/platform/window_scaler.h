@@ -11,9 +11,6 @@
 
 namespace firedemo {
 
-// 6-bit DAC component to 8 bits, round(v * 255 / 63).
-inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
-
 class WindowScaler {
  public:
   // Lays the 4:3 box out in a window of the given size (at least 1 x 1).

@@ -24,9 +24,9 @@ struct ColourMap {
   ColorMapObject* map;
   explicit ColourMap(const machine::Dac& dac) : map(GifMakeMapObject(256, nullptr)) {
     for (int i = 0; i < 256; ++i) {
-      map->Colors[i].Red = To8Bits(dac[i][0]);
-      map->Colors[i].Green = To8Bits(dac[i][1]);
-      map->Colors[i].Blue = To8Bits(dac[i][2]);
+      map->Colors[i].Red = DacTo8Bit(dac[i][0]);
+      map->Colors[i].Green = DacTo8Bit(dac[i][1]);
+      map->Colors[i].Blue = DacTo8Bit(dac[i][2]);
     }
   }
   ~ColourMap() { GifFreeMapObject(map); }

@@ -73,7 +73,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   if (o.rgb != nullptr) {
     static uint8_t rgb[kPixels * 3];
     for (int i = 0; i < kPixels; ++i) {
-      for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = To8Bits(dac[videoMemory[i]][c]);
+      for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = DacTo8Bit(dac[videoMemory[i]][c]);
     }
     Put(o.rgb, rgb, sizeof rgb, "--rgb");
   }

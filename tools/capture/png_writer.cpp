@@ -13,7 +13,7 @@ bool WritePng(const std::string& path, const uint8_t* pixels, const machine::Dac
   image.colormap_entries = 256;
   uint8_t palette[kDacBytes];
   for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) palette[i * 3 + c] = To8Bits(dac[i][c]);
+    for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
   if (png_image_write_to_file(&image, path.c_str(), 0, pixels, kWidth, palette)) return true;
   error = path + ": " + image.message;
