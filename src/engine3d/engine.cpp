@@ -38,20 +38,15 @@ EngineFloat Project(float coordinate, float z, int16_t centre) {
 // double and the quotient and the sum are rounded once each, so the double
 // value lies within 2^-52 (2|value| + 3|centre|) of the exact one, and the
 // extended value closer still: both truncate alike unless the double lies
-// within the bound used here of a nonzero whole number. Only then, or far
+// within the margin used here of a nonzero whole number. Only then, or far
 // off the screen, is the extended projection formed.
 int16_t ScreenCoordinate(int16_t coordinate, int16_t z, int16_t centre) {
   const double n = static_cast<double>(focal) * coordinate;
   const double d = (static_cast<double>(z) - viewerZ) + kProjectionBias;
   const double value = n / d + centre;
-  if (std::fabs(value) < 2147483648.0) {
-    const double nearest = (value + 0x1.8p52) - 0x1.8p52;
-    const double bound = (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50;
-    if (nearest == 0 || std::fabs(value - nearest) > bound) {
-      return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(value)));
-    }
-  }
-  return Truncate16(Project(coordinate, z, centre));
+  const double margin = (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50;
+  int16_t result;
+  return TruncateClearOfWhole(value, margin, &result) ? result : Truncate16(Project(coordinate, z, centre));
 }
 
 }  // namespace

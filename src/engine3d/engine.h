@@ -1,6 +1,7 @@
 // The fixed view, the cosine and sine tables and the perspective projection.
 #pragma once
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 namespace firedemo {
@@ -40,5 +41,18 @@ int16_t ScreenY(int16_t y, int16_t z);
 // Truncates toward zero and keeps the low 16 bits of the integer, for any
 // value (infinity and NaN give 0).
 int16_t Truncate16(EngineFloat value);
+
+// Truncate16 of a double that lies within `margin` of the exact value: when
+// no nonzero whole number lies that close to it, the exact value truncates
+// alike, and the result is stored. Otherwise (or far outside 32 bits) it
+// returns false and the caller forms the value in EngineFloat. Truncating a
+// double needs no change of the x87 rounding mode, so this is the fast way.
+inline bool TruncateClearOfWhole(double value, double margin, int16_t* result) {
+  if (!(std::fabs(value) < 2147483648.0)) return false;  // false for NaN too
+  const double nearest = (value + 0x1.8p52) - 0x1.8p52;
+  if (nearest != 0 && std::fabs(value - nearest) <= margin) return false;
+  *result = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(value)));
+  return true;
+}
 
 }  // namespace firedemo

@@ -13,13 +13,6 @@ namespace firedemo {
 
 namespace {
 
-// Slot numbers outside the table, empty slots and empty images have nothing
-// to sample.
-bool HasPixels(int16_t slot) {
-  return slot >= 0 && slot < kImageSlots && ImageTable[slot].pixels != nullptr && ImageTable[slot].width > 0 &&
-         ImageTable[slot].height > 0;
-}
-
 // A texture coordinate truncated toward zero, kept inside an image side of
 // `size` pixels (only images narrower or lower than 2 pixels need it).
 int32_t SampleIndex(double t, double size) {
@@ -69,7 +62,7 @@ void DrawTexturedTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_
 }
 
 void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float yc, int16_t slot) {
-  if (!HasPixels(slot)) return;
+  if (ImageWithPixels(slot) == nullptr) return;  // nothing to sample
   const uint16_t width = ImageWidth(slot);
   const uint16_t height = ImageHeight(slot);
   const int16_t W = static_cast<int16_t>(width - 2);  // column limit

@@ -1,7 +1,6 @@
 #include "engine3d/visibility.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine3d/engine.h"
 
@@ -21,11 +20,8 @@ constexpr double kNearFactor = 1.3;
 // within 2^-30 of a nonzero whole number (a turn by a multiple of 90
 // degrees, say); only then is the slower extended sum formed.
 int16_t TurnedCoordinate(double c, int16_t a, double s, int16_t b) {
-  const double sum = c * a + s * b;
-  const double nearest = (sum + 0x1.8p52) - 0x1.8p52;
-  if (nearest == 0 || std::fabs(sum - nearest) > 0x1p-30) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(sum)));
-  }
+  int16_t result;
+  if (TruncateClearOfWhole(c * a + s * b, 0x1p-30, &result)) return result;
   return Truncate16(static_cast<EngineFloat>(c) * a + static_cast<EngineFloat>(s) * b);
 }
 

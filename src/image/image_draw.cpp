@@ -9,15 +9,6 @@ namespace firedemo {
 
 namespace {
 
-// The slot's image when it has pixels to draw, else null: nothing is drawn
-// from a missing slot or buffer.
-const Image* DrawableImage(int16_t slot) {
-  if (slot < 0 || slot >= slotCount) return nullptr;
-  const Image& image = ImageTable[slot];
-  if (image.pixels == nullptr || image.width == 0 || image.height == 0) return nullptr;
-  return &image;
-}
-
 bool OnScreen(int16_t column, int16_t row) {
   return column >= 0 && column < kScreenWidth && row >= 0 && row < kScreenHeight;
 }
@@ -29,8 +20,8 @@ int16_t Sum(int32_t a, int32_t b) { return static_cast<int16_t>(a + b); }
 }  // namespace
 
 void DrawImageMasked(int16_t slot, int16_t x, int16_t y, int16_t transparentColour) {
-  const Image* image = DrawableImage(slot);
-  if (image == nullptr) return;
+  const Image* image = ImageWithPixels(slot);
+  if (image == nullptr) return;  // nothing is drawn from a missing slot or buffer
   // Every row walks the same image columns: from 0 while c < width and
   // x + c < 320 (x + c in 16 bits). Those that land on the screen form one
   // run, [first, end), worked out once.
@@ -95,8 +86,8 @@ void DrawRuns(uint8_t* out, const uint8_t* source, int32_t count, int16_t scale)
 }  // namespace
 
 void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t rowOffset) {
-  const Image* image = DrawableImage(slot);
-  if (image == nullptr) return;
+  const Image* image = ImageWithPixels(slot);
+  if (image == nullptr) return;  // nothing is drawn from a missing slot or buffer
   // Every row walks the same image columns, from 0 while c < width and the
   // run start (x + c) * scale (16 bits) < 320. The first stretch of runs
   // wholly on the screen, each scale columns after the one before, is
@@ -179,8 +170,8 @@ void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, in
 }
 
 void DrawImageClipped(int16_t slot, int16_t x, int16_t y) {
-  const Image* image = DrawableImage(slot);
-  if (image == nullptr) return;
+  const Image* image = ImageWithPixels(slot);
+  if (image == nullptr) return;  // nothing is drawn from a missing slot or buffer
   int16_t n = static_cast<int16_t>(image->width);
   int16_t s = 0;
   if (Sum(x, image->width) > kScreenWidth) n = static_cast<int16_t>(kScreenWidth - x);

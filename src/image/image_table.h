@@ -24,6 +24,14 @@ void FreeImages();
 // reads 0 and writes nothing.
 inline bool IsSlot(int16_t slot) { return slot >= 0 && slot < kImageSlots; }
 
+// The slot's image when it has pixels to draw or sample (a buffer and no
+// side of 0), else null.
+inline const Image* ImageWithPixels(int16_t slot) {
+  if (!IsSlot(slot)) return nullptr;
+  const Image& image = ImageTable[slot];
+  return image.pixels != nullptr && image.width > 0 && image.height > 0 ? &image : nullptr;
+}
+
 inline uint16_t ImageWidth(int16_t slot) { return IsSlot(slot) ? ImageTable[slot].width : 0; }
 
 inline uint16_t ImageHeight(int16_t slot) { return IsSlot(slot) ? ImageTable[slot].height : 0; }
