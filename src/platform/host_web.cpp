@@ -10,7 +10,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/host.h"
@@ -78,9 +77,8 @@ struct WebState {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // RGBA, width x height
   bool needsFullPaint = true;
-  machine::Dac dacShown = {};
+  ShownPicture shown;
   uint32_t colours[256] = {};
-  std::vector<uint8_t> frameShown = std::vector<uint8_t>(kVideoMemorySize);
 };
 
 WebState web;
@@ -94,9 +92,9 @@ void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
   int width = 0, height = 0;
   PageCanvasSize(&width, &height);
   const bool resized = width != web.width || height != web.height;
-  const bool dacChanged = std::memcmp(dac, web.dacShown, sizeof dac) != 0;
-  const bool frameChanged = std::memcmp(videoMemory, web.frameShown.data(), kVideoMemorySize) != 0;
-  if (!(resized || dacChanged || frameChanged || web.needsFullPaint)) return;  // the canvas still shows it
+  bool dacChanged = false;
+  const bool pictureChanged = web.shown.Take(videoMemory, dac, &dacChanged);
+  if (!(resized || pictureChanged || web.needsFullPaint)) return;  // the canvas still shows it
 
   if (resized) {
     web.width = width;
@@ -115,9 +113,7 @@ void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
       web.colours[i] = kOpaqueBlack | static_cast<uint32_t>(DacTo8Bit(dac[i][2])) << 16 |
                        static_cast<uint32_t>(DacTo8Bit(dac[i][1])) << 8 | DacTo8Bit(dac[i][0]);
     }
-    std::memcpy(web.dacShown, dac, sizeof web.dacShown);
   }
-  std::memcpy(web.frameShown.data(), videoMemory, kVideoMemorySize);
   web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
   if (full) {
     PagePaint(web.pixels.data(), width, height, 0, 0, width, height);

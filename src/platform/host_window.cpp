@@ -28,10 +28,9 @@ struct WindowState {
   WindowScaler scaler;
   int surfaceWidth = 0, surfaceHeight = 0;
   bool needsFullRedraw = true;
-  machine::Dac dacShown = {};
+  ShownPicture shown;
   uint32_t colours[256] = {};
-  uint32_t coloursFormat = 0;
-  std::vector<uint8_t> frameShown = std::vector<uint8_t>(kVideoMemorySize);
+  uint32_t coloursFormat = 0;  // the pixel format colours are in
   std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
 };
 
@@ -160,9 +159,10 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (surface == nullptr) return;
   const bool direct = surface->format->BytesPerPixel == 4;
   const bool resized = surface->w != win.surfaceWidth || surface->h != win.surfaceHeight;
-  const bool dacChanged = std::memcmp(dac, win.dacShown, sizeof dac) != 0 || win.coloursFormat != surface->format->format;
-  const bool frameChanged = std::memcmp(videoMemory, win.frameShown.data(), kVideoMemorySize) != 0;
-  if (!(resized || dacChanged || frameChanged || win.needsFullRedraw)) return;  // the window still shows it
+  bool dacChanged = false;
+  const bool pictureChanged = win.shown.Take(videoMemory, dac, &dacChanged);
+  const bool formatChanged = win.coloursFormat != surface->format->format;
+  if (!(resized || pictureChanged || formatChanged || win.needsFullRedraw)) return;  // the window still shows it
 
   if (resized) {
     win.surfaceWidth = surface->w;
@@ -170,17 +170,15 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
     win.scaler.Resize(surface->w, surface->h);
     if (!direct) win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
   }
-  if (dacChanged) {
+  if (dacChanged || formatChanged) {
     // The fallback buffer is ARGB8888; a 32-bit surface takes its own format.
     SDL_PixelFormat* format = direct ? surface->format : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
     for (int i = 0; i < 256; ++i) {
       win.colours[i] = SDL_MapRGB(format, DacTo8Bit(dac[i][0]), DacTo8Bit(dac[i][1]), DacTo8Bit(dac[i][2]));
     }
     if (!direct) SDL_FreeFormat(format);
-    std::memcpy(win.dacShown, dac, sizeof win.dacShown);
     win.coloursFormat = surface->format->format;
   }
-  std::memcpy(win.frameShown.data(), videoMemory, kVideoMemorySize);
 
   const bool full = resized || win.needsFullRedraw;
   SDL_LockSurface(surface);
