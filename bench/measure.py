@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
+from xvfb import start_xvfb  # noqa: E402
+
 REFRESH_HZ = 25175000 / (800 * 449)
 WARM_UP_S = 2.0
 WINDOW_S = 10.0
@@ -86,23 +89,6 @@ def headless(build, frames, runs):
     return frames / best, "%s --frames %d (in the build folder, median of %d runs)" % (shown(cmd[0]), frames, runs)
 
 
-def start_xvfb(shm):
-    read_end, write_end = os.pipe()
-    cmd = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"]
-    if not shm:
-        cmd += ["-extension", "MIT-SHM"]
-    xvfb = subprocess.Popen(cmd, pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
-
-
 def cpu_ns(pid):
     """CPU time of every thread of the process so far, in nanoseconds."""
     total = 0
@@ -113,7 +99,7 @@ def cpu_ns(pid):
 
 
 def window(build, shm):
-    xvfb, display = start_xvfb(shm)
+    xvfb, display = start_xvfb() if shm else start_xvfb("-extension", "MIT-SHM")
     log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
     log.close()
     try:

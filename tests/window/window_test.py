@@ -13,26 +13,13 @@ import sys
 import time
 import unittest
 
+from xvfb import start_xvfb
+
 ARGS = None
 FRAME = 64000
 RECORD = FRAME + 768
 TEXT_COLOURS = range(252, 255)  # the caption's colours, never used by the fire
 MURAL_COLOURS = range(156, 219)  # the part of the mural's range the fire never reaches
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
 
 
 def xdotool(*args):

@@ -1,0 +1,20 @@
+"""Starts an Xvfb server of its own on a free display, for the window test and
+the window benchmarks."""
+import os
+import subprocess
+
+
+def start_xvfb(*extra_args):
+    """The Xvfb process and its display name (":N"); extra_args go to Xvfb."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24",
+                             "-nolisten", "tcp", *extra_args], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
