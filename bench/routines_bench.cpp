@@ -20,10 +20,10 @@
 #include "engine3d/visibility.h"
 #include "image/fire.h"
 #include "image/image_draw.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
-#include "platform/window_scaler.h"
+#include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "host/window_scaler.h"
 
 namespace firedemo {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine3d/engine.h"
 #include "frame.h"
 #include "options.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/machine.h"
 
 namespace {
 

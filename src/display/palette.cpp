@@ -1,6 +1,6 @@
 #include "display/palette.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 

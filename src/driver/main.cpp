@@ -1,6 +1,6 @@
 // firedemo in a window.
 #include "driver/demo.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 int main() {
   firedemo::machine::EndOnInterrupt();

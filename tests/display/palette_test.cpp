@@ -4,8 +4,8 @@
 #include <array>
 
 #include "display/palette.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/machine.h"
 
 namespace firedemo {
 namespace {

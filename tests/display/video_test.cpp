@@ -5,9 +5,9 @@
 
 #include "alloc_fail.h"
 #include "display/video.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 namespace {

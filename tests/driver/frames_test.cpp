@@ -9,8 +9,8 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/machine.h"
 #include "system_reset.h"
 
 namespace firedemo {

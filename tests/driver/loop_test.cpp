@@ -9,8 +9,8 @@
 
 #include "alloc_fail.h"
 #include "driver/demo.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/machine.h"
 #include "recording_scene.h"
 
 namespace firedemo {

@@ -14,8 +14,8 @@
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
 #include "image/image_table.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/machine.h"
 #include "system_reset.h"
 #include "temp_dir.h"
 

@@ -11,9 +11,9 @@
 #include "display/video.h"
 #include "driver/demo.h"
 #include "image/image_table.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 #include "system_reset.h"
 
 namespace firedemo {

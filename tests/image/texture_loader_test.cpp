@@ -11,7 +11,7 @@
 #include "alloc_fail.h"
 #include "image/image_table.h"
 #include "image/texture_loader.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "system_reset.h"
 #include "temp_dir.h"
 #include "tga_writer.h"

@@ -10,7 +10,7 @@
 #include "engine3d/visibility.h"
 #include "image/fire.h"
 #include "image/image_table.h"
-#include "platform/headless.h"
+#include "host/headless.h"
 
 namespace firedemo::test {
 

@@ -13,8 +13,8 @@
 #include "driver/demo.h"
 #include "gif_writer.h"
 #include "options.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/machine.h"
 #include "png_writer.h"
 
 namespace firedemo::capture {

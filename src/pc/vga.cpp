@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
-#include "platform/pc_internal.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc/pc_internal.h"
 
 namespace firedemo {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
-#include "platform/window_scaler.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "host/window_scaler.h"
 
 namespace firedemo {
 

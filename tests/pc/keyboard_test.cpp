@@ -4,9 +4,9 @@
 #include <csignal>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window_scaler.h"
+#include "host/window_scaler.h"
 
 #include <algorithm>
 #include <cstring>

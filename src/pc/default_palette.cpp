@@ -1,6 +1,6 @@
 // The colour table a standard VGA holds right after entering mode 13h:
 // 16 EGA colours, 16 greys, then hue/saturation/intensity groups, then black.
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 

@@ -1,9 +1,9 @@
 // The headless host: time is virtual and only sleeps move it.
 #include <algorithm>
 
-#include "platform/headless.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "host/headless.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 
 namespace firedemo {
 

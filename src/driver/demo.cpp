@@ -6,7 +6,7 @@
 #include "display/video.h"
 #include "driver/demo.h"
 #include "driver/scene.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
+#include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 
 namespace firedemo::headless {
 
