@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pc_internal.h"
@@ -13,7 +14,6 @@ namespace firedemo {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
 constexpr int64_t kGetchPollNs = 5000000;
 
 std::deque<uint8_t> keyBuffer;
@@ -88,11 +88,11 @@ void PushKey(uint8_t character) {
 
 void PushExtendedKey(uint8_t scanCode) {
   if (!Fits(2)) return;
-  keyBuffer.push_back(0);
+  keyBuffer.push_back(kExtendedKeyPrefix);
   keyBuffer.push_back(scanCode);
 }
 
-void PushEscapeFirst() { keyBuffer.push_front(kEscape); }
+void PushEscapeFirst() { keyBuffer.push_front(kKeyEscape); }
 
 int64_t KeysWaiting() { return static_cast<int64_t>(keyBuffer.size()); }
 

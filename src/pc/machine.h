@@ -1,5 +1,5 @@
 // The emulated PC's own controls, for its hosts, tools and tests; the
-// system's Parts never call these.
+// demo's code (src/driver, display, image, engine3d) never calls these.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -23,7 +23,9 @@ constexpr int64_t kRetraceEndLine = 414;
 constexpr int64_t kLineNsNumerator = 32000000;
 constexpr int64_t kLineNsDenominator = 1007;
 
+// The DAC's 256 entries of red, green and blue, 6 bits each.
 using Dac = uint8_t[256][3];
+constexpr int kDacBytes = sizeof(Dac);
 
 // Power-on state: text mode, default colours, video memory 0, no keys.
 void Reset();

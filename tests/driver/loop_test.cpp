@@ -1,8 +1,6 @@
 // The frame loop: one frame per refresh, keys one per frame, the end on
 // Escape, and the failed start-up.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "recording_scene.h"
+#include "system_reset.h"
 
 namespace firedemo {
 namespace {
@@ -21,7 +20,7 @@ using Calls = std::vector<std::string>;
 class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless::ResetMachine();
+    test::ResetSystemToProgramStart();
     test::RecordedScene() = test::SceneCalls{};
     shown.clear();
     times.clear();
@@ -143,47 +142,18 @@ TEST_F(LoopTest, AReadLogReplaysToTheSameRun) {
   EXPECT_EQ(shown, pictures);
 }
 
-int stateReport = -1;
-
-// Written as the failing child exits: what the scene and the display saw.
-void ReportState() {
-  const std::string state = std::to_string(test::RecordedScene().calls.size()) + " calls, " +
-                            std::to_string(headless::ModeSwitches()) + " mode switches";
-  if (write(stateReport, state.data(), state.size()) < 0) _exit(98);
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(fd);
-  return text;
-}
-
-TEST_F(LoopTest, FrameBufferAllocationFailureStopsBeforeAnything) {
-  int out[2], state[2];
-  ASSERT_EQ(pipe(out), 0);
-  ASSERT_EQ(pipe(state), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(out[1], 1);
-    stateReport = state[1];
-    atexit(ReportState);
-    test::FailCallocOnce(1);
-    RunDemo();
-    _exit(99);  // not reached: the demo exits on its own
-  }
-  close(out[1]);
-  close(state[1]);
-  const std::string printed = ReadAll(out[0]);
-  const std::string childState = ReadAll(state[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+TEST_F(LoopTest, FrameBufferAllocationFailureReturnsBeforeAnything) {
+  test::FailCallocOnce(1);
+  testing::internal::CaptureStdout();
+  const int status = RunDemo();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  test::StopFailingCalloc();
+  // The status comes back to the caller, so its host can clean up in order.
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(printed, "Not enough memory available to allocate virtual screen.\n");
-  EXPECT_EQ(childState, "0 calls, 0 mode switches");  // still in text mode
+  EXPECT_TRUE(test::RecordedScene().calls.empty());
+  EXPECT_EQ(headless::ModeSwitches(), 0);  // still in text mode
+  EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace
