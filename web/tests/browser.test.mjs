@@ -193,7 +193,7 @@ test('keys type what they type in the window program', async () => {
 
 test('the fullscreen button shows the picture at 4:3 on the whole screen', async () => {
   await page.locator('#fullscreen').click();
-  await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
   assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'the button took the focus');
   await framesAfter(5);
   const shot = decodePng(await page.screenshot());

@@ -1,7 +1,7 @@
 // Shared by the page's tests: where the builds are, the capture tools, raw
 // frames and the PNG screenshots.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, openSync, readSync, closeSync } from 'node:fs';
+import { accessSync, closeSync, constants, openSync, readFileSync, readSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
@@ -11,6 +11,13 @@ export const webBuild = process.env.FIREDEMO_WEB_BUILD || join(root, 'build-web'
 export const nativeBuild = process.env.FIREDEMO_NATIVE_BUILD || join(root, 'build-web-native');
 export const pageDir = join(webBuild, 'page');
 export const DATA_NAMES = ['ball.mdl', 'chrome.uta', 'mural.uta', 'text.uta'];
+
+// The path in pageDir of one of the page's files (they are named by content).
+export function pageFile(name) {
+  const assets = JSON.parse(readFileSync(join(pageDir, 'assets.json'), 'utf8'));
+  if (!(name in assets)) throw new Error(`the page has no ${name}`);
+  return join(pageDir, assets[name]);
+}
 
 export const WIDTH = 320;
 export const HEIGHT = 200;
