@@ -12,13 +12,24 @@
 
 #include "driver/demo.h"
 #include "gif_writer.h"
-#include "options.h"
+#include "host/data_folder.h"
 #include "host/headless.h"
+#include "host/options.h"
+#include "host/png_writer.h"
 #include "pc/machine.h"
-#include "png_writer.h"
 
 namespace firedemo::capture {
 namespace {
+
+using options::Options;
+
+const options::ProgramInfo kProgram = {
+    "firedemo-capture", options::kCapture,
+    "Runs the demo on a virtual clock and writes what the display showed,\n"
+    "one picture per refresh (70.086 a second), starting with the cleared\n"
+    "frame of start-up: a run of N frames shows N + 1.\n",
+    "FILE may be - for standard output (for one of --raw and --rgb); the\n"
+    "demo's own messages then go to standard error.\n"};
 
 // Everything written during a run. It is a global so that the exit handler
 // can finish it when the demo ends the process itself.
@@ -81,7 +92,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   if (!o.pngDir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05lld.png", static_cast<long long>(o.shown));
-    if (!WritePng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
+    if (!WriteIndexedPng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
   ++o.shown;
@@ -106,10 +117,6 @@ void Finish() {
   if (outputs->progress) std::fprintf(stderr, "\n");
 }
 
-std::string Absolute(const std::string& path, const std::string& cwd) {
-  return path.empty() || path[0] == '/' || path == "-" ? path : cwd + "/" + path;
-}
-
 // A file, or standard output for "-"; standard output itself then carries
 // the demo's messages to standard error, so they cannot mix with the data.
 std::FILE* OpenStream(const std::string& path) {
@@ -124,26 +131,20 @@ std::FILE* OpenStream(const std::string& path) {
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
-  char cwdBuffer[4096];
-  if (getcwd(cwdBuffer, sizeof cwdBuffer) == nullptr) {
-    Complain(std::string("cannot tell the current folder: ") + std::strerror(errno));
-    return 2;
-  }
-  const std::string cwd = cwdBuffer;
-  if (chdir(options.data.c_str()) != 0) {
-    Complain("--data " + options.data + ": " + std::strerror(errno));
-    return 2;
-  }
-  if (!options.raw.empty() && (state.raw = OpenStream(Absolute(options.raw, cwd))) == nullptr) {
+  using data_folder::Absolute;
+  const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
+                    gif = Absolute(options.gif);
+  if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  if (!options.raw.empty() && (state.raw = OpenStream(raw)) == nullptr) {
     Complain("--raw " + options.raw + ": " + std::strerror(errno));
     return 2;
   }
-  if (!options.rgb.empty() && (state.rgb = OpenStream(Absolute(options.rgb, cwd))) == nullptr) {
+  if (!options.rgb.empty() && (state.rgb = OpenStream(rgb)) == nullptr) {
     Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
     return 2;
   }
   if (!options.png.empty()) {
-    state.pngDir = Absolute(options.png, cwd);
+    state.pngDir = png;
     struct stat info;
     if (mkdir(state.pngDir.c_str(), 0777) != 0 &&
         !(errno == EEXIST && stat(state.pngDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
@@ -153,7 +154,7 @@ int Run(const Options& options) {
   }
   std::string error;
   if (!options.gif.empty()) {
-    if (!state.gif.Open(Absolute(options.gif, cwd), error)) {
+    if (!state.gif.Open(gif, error)) {
       Complain("--gif " + error);
       return 2;
     }
@@ -178,14 +179,6 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   using namespace firedemo::capture;
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "firedemo-capture: %s\nTry 'firedemo-capture --help'.\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  return Run(options);
+  const int status = firedemo::options::ReadCommandLine(kProgram, argc, argv, options);
+  return status >= 0 ? status : Run(options);
 }
