@@ -30,6 +30,8 @@ extern double sinTable[kTrigEntries];
 
 void InitEngine();
 void ResetObjects();
+// The view and the tables back to zero, as before InitEngine.
+void ResetEngine();
 void BuildTrigTables();
 EngineFloat ProjectX(float x, float z);
 EngineFloat ProjectY(float y, float z);

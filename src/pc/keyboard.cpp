@@ -2,8 +2,10 @@
 // fills and kbhit/getch drain.
 #include <csignal>
 #include <deque>
+#include <vector>
 
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pc_internal.h"
@@ -12,11 +14,13 @@ namespace firedemo {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
 constexpr int64_t kGetchPollNs = 5000000;
 
 std::deque<uint8_t> keyBuffer;
 int64_t keyBufferLimit = 0;
+int64_t keyChecks = 0;
+std::vector<machine::PictureKey> keysRead;
+std::deque<machine::PictureKey> replayQueue;
 volatile std::sig_atomic_t interruptRequested = 0;
 
 void OnInterrupt(int signalNumber) {
@@ -32,6 +36,13 @@ void TakeInput(bool waitingForKey) {
   }
 }
 
+void GiveReplayKeys() {
+  while (!replayQueue.empty() && replayQueue.front().picture <= keyChecks) {
+    keyBuffer.push_back(replayQueue.front().code);
+    replayQueue.pop_front();
+  }
+}
+
 bool Fits(int64_t characters) {
   return keyBufferLimit == 0 || static_cast<int64_t>(keyBuffer.size()) + characters <= keyBufferLimit;
 }
@@ -39,8 +50,11 @@ bool Fits(int64_t characters) {
 }  // namespace
 
 int kbhit() {
+  // Counted first: from here on video memory holds the picture of this number.
+  ++keyChecks;
   machine::CatchUpDisplay();
   TakeInput(false);
+  GiveReplayKeys();
   return keyBuffer.empty() ? 0 : 1;
 }
 
@@ -53,6 +67,7 @@ int getch() {
   }
   const uint8_t character = keyBuffer.front();
   keyBuffer.pop_front();
+  keysRead.push_back({keyChecks, character});
   return character;
 }
 
@@ -62,6 +77,9 @@ void ResetKeyboard() {
   keyBuffer.clear();
   keyBufferLimit = 0;
   interruptRequested = 0;
+  keyChecks = 0;
+  keysRead.clear();
+  replayQueue.clear();
 }
 
 void PushKey(uint8_t character) {
@@ -70,15 +88,20 @@ void PushKey(uint8_t character) {
 
 void PushExtendedKey(uint8_t scanCode) {
   if (!Fits(2)) return;
-  keyBuffer.push_back(0);
+  keyBuffer.push_back(kExtendedKeyPrefix);
   keyBuffer.push_back(scanCode);
 }
 
-void PushEscapeFirst() { keyBuffer.push_front(kEscape); }
+void PushEscapeFirst() { keyBuffer.push_front(kKeyEscape); }
 
 int64_t KeysWaiting() { return static_cast<int64_t>(keyBuffer.size()); }
 
 void SetKeyBufferLimit(int64_t characters) { keyBufferLimit = characters; }
+
+int64_t PicturesPresented() { return keyChecks; }
+const std::vector<PictureKey>& KeysRead() { return keysRead; }
+void QueueReplayKey(PictureKey key) { replayQueue.push_back(key); }
+int64_t ReplayKeysLeft() { return static_cast<int64_t>(replayQueue.size()); }
 
 void EndOnInterrupt() {
   std::signal(SIGINT, OnInterrupt);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,8 +30,7 @@ const options::ProgramInfo kProgram = {
     "FILE may be - for standard output (for one of --raw and --rgb); the\n"
     "demo's own messages then go to standard error.\n"};
 
-// Everything written during a run. It is a global so that the exit handler
-// can finish it when the demo ends the process itself.
+// Everything written during a run; the refresh sink writes into it.
 struct Outputs {
   std::FILE* raw = nullptr;
   std::FILE* rgb = nullptr;
@@ -105,11 +103,8 @@ void CloseStream(std::FILE*& f, const char* what) {
   f = nullptr;
 }
 
-// Run once, at the end of main or from exit() inside the demo.
+// Closes every output once the demo has returned.
 void Finish() {
-  static bool finished = false;
-  if (finished || outputs == nullptr) return;
-  finished = true;
   CloseStream(outputs->raw, "--raw");
   CloseStream(outputs->rgb, "--rgb");
   std::string error;
@@ -163,7 +158,6 @@ int Run(const Options& options) {
   state.expected = options.frames + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
-  std::atexit(Finish);
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
   headless::EndAfterRetraceStarts(options.frames + 1);
