@@ -10,12 +10,15 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "gif_writer.h"
+#include "frame.h"
 #include "host/data_folder.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "host/png_writer.h"
 #include "pc/machine.h"
+#if FIREDEMO_IMAGE_WRITERS
+#include "gif_writer.h"
+#include "host/png_writer.h"
+#endif
 
 namespace firedemo::capture {
 namespace {
@@ -34,9 +37,11 @@ const options::ProgramInfo kProgram = {
 struct Outputs {
   std::FILE* raw = nullptr;
   std::FILE* rgb = nullptr;
+#if FIREDEMO_IMAGE_WRITERS
   std::string pngDir;
   GifWriter gif;
   bool hasGif = false;
+#endif
   int64_t shown = 0;
   int64_t expected = 0;
   bool progress = false;
@@ -86,6 +91,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     }
     Put(o.rgb, rgb, sizeof rgb, "--rgb");
   }
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (!o.pngDir.empty()) {
     char name[32];
@@ -93,6 +99,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     if (!WriteIndexedPng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
+#endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
@@ -107,8 +114,10 @@ void CloseStream(std::FILE*& f, const char* what) {
 void Finish() {
   CloseStream(outputs->raw, "--raw");
   CloseStream(outputs->rgb, "--rgb");
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (outputs->hasGif && !outputs->gif.Close(error)) Fail(error);
+#endif
   if (outputs->progress) std::fprintf(stderr, "\n");
 }
 
@@ -126,6 +135,14 @@ std::FILE* OpenStream(const std::string& path) {
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
+#if !FIREDEMO_IMAGE_WRITERS
+  if (!options.png.empty() || !options.gif.empty()) {
+    Complain(std::string(options.png.empty() ? "--gif" : "--png") +
+             ": this firedemo-capture was built without image writers (FIREDEMO_IMAGE_WRITERS=OFF); "
+             "it writes --raw and --rgb only");
+    return 2;
+  }
+#endif
   using data_folder::Absolute;
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
                     gif = Absolute(options.gif);
@@ -138,6 +155,7 @@ int Run(const Options& options) {
     Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
     return 2;
   }
+#if FIREDEMO_IMAGE_WRITERS
   if (!options.png.empty()) {
     state.pngDir = png;
     struct stat info;
@@ -155,6 +173,7 @@ int Run(const Options& options) {
     }
     state.hasGif = true;
   }
+#endif
   state.expected = options.frames + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
