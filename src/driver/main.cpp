@@ -1,8 +1,8 @@
 // firedemo in a window.
 #include "driver/demo.h"
-#include "pc/machine.h"
+#include "host/signals.h"
 
 int main() {
-  firedemo::machine::EndOnInterrupt();
-  return firedemo::RunDemo();
+  firedemo::host::EndRunOnSignals("firedemo");
+  return firedemo::host::RunStatus(firedemo::RunDemo());
 }

@@ -14,6 +14,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/signals.h"
 #include "host/window_scaler.h"
 
 namespace firedemo {
@@ -237,6 +238,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
+  if (TakeEndRequest()) machine::PushEscapeFirst();
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include "gif_writer.h"
 #include "options.h"
 #include "host/headless.h"
+#include "host/signals.h"
 #include "pc/machine.h"
 #include "png_writer.h"
 
@@ -166,10 +167,10 @@ int Run(const Options& options) {
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
   headless::EndAfterRetraceStarts(options.frames + 1);
-  machine::EndOnInterrupt();
+  host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
-  return state.failed ? 1 : status;
+  return state.failed ? 1 : host::RunStatus(status);
 }
 
 }  // namespace
