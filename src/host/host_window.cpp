@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "host/signals.h"
@@ -90,20 +91,20 @@ void ToggleFullscreen() {
 // PC scan codes of the keys that arrive as 0 followed by the code.
 int ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return 72;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_DOWN: return 80;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
+    case SDLK_UP: return kScanUp;
+    case SDLK_LEFT: return kScanLeft;
+    case SDLK_RIGHT: return kScanRight;
+    case SDLK_DOWN: return kScanDown;
+    case SDLK_HOME: return kScanHome;
+    case SDLK_END: return kScanEnd;
+    case SDLK_PAGEUP: return kScanPageUp;
+    case SDLK_PAGEDOWN: return kScanPageDown;
+    case SDLK_INSERT: return kScanInsert;
+    case SDLK_DELETE: return kScanDelete;
+    case SDLK_F11: return kScanF11;
+    case SDLK_F12: return kScanF12;
     default:
-      if (key >= SDLK_F1 && key <= SDLK_F10) return 59 + (key - SDLK_F1);
+      if (key >= SDLK_F1 && key <= SDLK_F10) return kScanF1 + (key - SDLK_F1);
       return -1;
   }
 }
@@ -116,11 +117,11 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     return;
   }
   switch (key) {
-    case SDLK_ESCAPE: machine::PushKey(27); return;
+    case SDLK_ESCAPE: machine::PushKey(kKeyEscape); return;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: machine::PushKey(13); return;
-    case SDLK_BACKSPACE: machine::PushKey(8); return;
-    case SDLK_TAB: machine::PushKey(9); return;
+    case SDLK_KP_ENTER: machine::PushKey(kKeyEnter); return;
+    case SDLK_BACKSPACE: machine::PushKey(kKeyBackspace); return;
+    case SDLK_TAB: machine::PushKey(kKeyTab); return;
     default: break;
   }
   const int scan = ExtendedScanCode(key);

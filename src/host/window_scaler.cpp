@@ -7,8 +7,8 @@ namespace firedemo {
 
 namespace {
 
-constexpr int kSourceWidth = 320;
-constexpr int kSourceHeight = 200;
+constexpr int kSourceWidth = kGraphicsWidth;
+constexpr int kSourceHeight = kGraphicsHeight;
 
 // w/256 of p plus the rest of q, each 8-bit channel on its own.
 inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {

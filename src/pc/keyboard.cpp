@@ -1,8 +1,10 @@
 // The console keyboard: a BIOS-like buffer of characters that the host
 // fills and kbhit/getch drain.
 #include <deque>
+#include <vector>
 
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pc_internal.h"
@@ -11,11 +13,20 @@ namespace firedemo {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
 constexpr int64_t kGetchPollNs = 5000000;
 
 std::deque<uint8_t> keyBuffer;
 int64_t keyBufferLimit = 0;
+int64_t keyChecks = 0;
+std::vector<machine::PictureKey> keysRead;
+std::deque<machine::PictureKey> replayQueue;
+
+void GiveReplayKeys() {
+  while (!replayQueue.empty() && replayQueue.front().picture <= keyChecks) {
+    keyBuffer.push_back(replayQueue.front().code);
+    replayQueue.pop_front();
+  }
+}
 
 bool Fits(int64_t characters) {
   return keyBufferLimit == 0 || static_cast<int64_t>(keyBuffer.size()) + characters <= keyBufferLimit;
@@ -24,8 +35,11 @@ bool Fits(int64_t characters) {
 }  // namespace
 
 int kbhit() {
+  // Counted first: from here on video memory holds the picture of this number.
+  ++keyChecks;
   machine::CatchUpDisplay();
   host::PollInput(false);
+  GiveReplayKeys();
   return keyBuffer.empty() ? 0 : 1;
 }
 
@@ -38,6 +52,7 @@ int getch() {
   }
   const uint8_t character = keyBuffer.front();
   keyBuffer.pop_front();
+  keysRead.push_back({keyChecks, character});
   return character;
 }
 
@@ -46,6 +61,9 @@ namespace machine {
 void ResetKeyboard() {
   keyBuffer.clear();
   keyBufferLimit = 0;
+  keyChecks = 0;
+  keysRead.clear();
+  replayQueue.clear();
 }
 
 void PushKey(uint8_t character) {
@@ -54,15 +72,20 @@ void PushKey(uint8_t character) {
 
 void PushExtendedKey(uint8_t scanCode) {
   if (!Fits(2)) return;
-  keyBuffer.push_back(0);
+  keyBuffer.push_back(kExtendedKeyPrefix);
   keyBuffer.push_back(scanCode);
 }
 
-void PushEscapeFirst() { keyBuffer.push_front(kEscape); }
+void PushEscapeFirst() { keyBuffer.push_front(kKeyEscape); }
 
 int64_t KeysWaiting() { return static_cast<int64_t>(keyBuffer.size()); }
 
 void SetKeyBufferLimit(int64_t characters) { keyBufferLimit = characters; }
+
+int64_t PicturesPresented() { return keyChecks; }
+const std::vector<PictureKey>& KeysRead() { return keysRead; }
+void QueueReplayKey(PictureKey key) { replayQueue.push_back(key); }
+int64_t ReplayKeysLeft() { return static_cast<int64_t>(replayQueue.size()); }
 
 }  // namespace machine
 }  // namespace firedemo

@@ -1,7 +1,8 @@
 // The emulated PC's own controls, for its hosts, tools and tests; the
-// system's Parts never call these.
+// demo's code (src/driver, display, image, engine3d) never calls these.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace firedemo {
 
@@ -22,7 +23,9 @@ constexpr int64_t kRetraceEndLine = 414;
 constexpr int64_t kLineNsNumerator = 32000000;
 constexpr int64_t kLineNsDenominator = 1007;
 
+// The DAC's 256 entries of red, green and blue, 6 bits each.
 using Dac = uint8_t[256][3];
+constexpr int kDacBytes = sizeof(Dac);
 
 // Power-on state: text mode, default colours, video memory 0, no keys.
 void Reset();
@@ -42,5 +45,24 @@ void PushExtendedKey(uint8_t scanCode);
 void PushEscapeFirst();  // ahead of everything waiting
 int64_t KeysWaiting();
 void SetKeyBufferLimit(int64_t characters);  // 0: no limit
+
+// Pictures and key checks. The frame loop checks for a key once per pass,
+// right after presenting, so key check k follows picture k (picture 0 is
+// the cleared picture of start-up). PicturesPresented counts the checks
+// begun; it is also the number of the picture in video memory, which every
+// refresh a host is given to show shows.
+int64_t PicturesPresented();
+
+// A key by the picture whose key check it belongs to.
+struct PictureKey {
+  int64_t picture;
+  uint8_t code;
+};
+// Every character getch returned since Reset, in order.
+const std::vector<PictureKey>& KeysRead();
+// Replay: before the key check that follows picture N, every queued key with
+// picture <= N goes into the buffer, in queue order, past any limit.
+void QueueReplayKey(PictureKey key);
+int64_t ReplayKeysLeft();
 
 }  // namespace firedemo::machine

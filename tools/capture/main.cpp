@@ -6,29 +6,32 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "driver/demo.h"
-#include "gif_writer.h"
+#include "frame.h"
 #include "options.h"
 #include "host/headless.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+#if FIREDEMO_IMAGE_WRITERS
+#include "gif_writer.h"
 #include "png_writer.h"
+#endif
 
 namespace firedemo::capture {
 namespace {
 
-// Everything written during a run. It is a global so that the exit handler
-// can finish it when the demo ends the process itself.
+// Everything written during a run; the refresh sink writes into it.
 struct Outputs {
   std::FILE* raw = nullptr;
   std::FILE* rgb = nullptr;
+#if FIREDEMO_IMAGE_WRITERS
   std::string pngDir;
   GifWriter gif;
   bool hasGif = false;
+#endif
   int64_t shown = 0;
   int64_t expected = 0;
   bool progress = false;
@@ -78,6 +81,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     }
     Put(o.rgb, rgb, sizeof rgb, "--rgb");
   }
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (!o.pngDir.empty()) {
     char name[32];
@@ -85,6 +89,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     if (!WritePng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
+#endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
@@ -95,15 +100,14 @@ void CloseStream(std::FILE*& f, const char* what) {
   f = nullptr;
 }
 
-// Run once, at the end of main or from exit() inside the demo.
+// Closes every output once the demo has returned.
 void Finish() {
-  static bool finished = false;
-  if (finished || outputs == nullptr) return;
-  finished = true;
   CloseStream(outputs->raw, "--raw");
   CloseStream(outputs->rgb, "--rgb");
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (outputs->hasGif && !outputs->gif.Close(error)) Fail(error);
+#endif
   if (outputs->progress) std::fprintf(stderr, "\n");
 }
 
@@ -125,6 +129,14 @@ std::FILE* OpenStream(const std::string& path) {
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
+#if !FIREDEMO_IMAGE_WRITERS
+  if (!options.png.empty() || !options.gif.empty()) {
+    Complain(std::string(options.png.empty() ? "--gif" : "--png") +
+             ": this firedemo-capture was built without image writers (FIREDEMO_IMAGE_WRITERS=OFF); "
+             "it writes --raw and --rgb only");
+    return 2;
+  }
+#endif
   char cwdBuffer[4096];
   if (getcwd(cwdBuffer, sizeof cwdBuffer) == nullptr) {
     Complain(std::string("cannot tell the current folder: ") + std::strerror(errno));
@@ -143,6 +155,7 @@ int Run(const Options& options) {
     Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
     return 2;
   }
+#if FIREDEMO_IMAGE_WRITERS
   if (!options.png.empty()) {
     state.pngDir = Absolute(options.png, cwd);
     struct stat info;
@@ -160,10 +173,10 @@ int Run(const Options& options) {
     }
     state.hasGif = true;
   }
+#endif
   state.expected = options.frames + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
-  std::atexit(Finish);
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
   headless::EndAfterRetraceStarts(options.frames + 1);
