@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine3d/exact_float.h"
+
 namespace firedemo {
 
 // The engine's floating work: extended precision where the machine has it

@@ -10,11 +10,14 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "gif_writer.h"
+#include "frame.h"
 #include "options.h"
 #include "host/headless.h"
 #include "pc/machine.h"
+#if FIREDEMO_IMAGE_WRITERS
+#include "gif_writer.h"
 #include "png_writer.h"
+#endif
 
 namespace firedemo::capture {
 namespace {
@@ -23,9 +26,11 @@ namespace {
 struct Outputs {
   std::FILE* raw = nullptr;
   std::FILE* rgb = nullptr;
+#if FIREDEMO_IMAGE_WRITERS
   std::string pngDir;
   GifWriter gif;
   bool hasGif = false;
+#endif
   int64_t shown = 0;
   int64_t expected = 0;
   bool progress = false;
@@ -75,6 +80,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     }
     Put(o.rgb, rgb, sizeof rgb, "--rgb");
   }
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (!o.pngDir.empty()) {
     char name[32];
@@ -82,6 +88,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     if (!WritePng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
+#endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
@@ -96,8 +103,10 @@ void CloseStream(std::FILE*& f, const char* what) {
 void Finish() {
   CloseStream(outputs->raw, "--raw");
   CloseStream(outputs->rgb, "--rgb");
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (outputs->hasGif && !outputs->gif.Close(error)) Fail(error);
+#endif
   if (outputs->progress) std::fprintf(stderr, "\n");
 }
 
@@ -119,6 +128,14 @@ std::FILE* OpenStream(const std::string& path) {
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
+#if !FIREDEMO_IMAGE_WRITERS
+  if (!options.png.empty() || !options.gif.empty()) {
+    Complain(std::string(options.png.empty() ? "--gif" : "--png") +
+             ": this firedemo-capture was built without image writers (FIREDEMO_IMAGE_WRITERS=OFF); "
+             "it writes --raw and --rgb only");
+    return 2;
+  }
+#endif
   char cwdBuffer[4096];
   if (getcwd(cwdBuffer, sizeof cwdBuffer) == nullptr) {
     Complain(std::string("cannot tell the current folder: ") + std::strerror(errno));
@@ -137,6 +154,7 @@ int Run(const Options& options) {
     Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
     return 2;
   }
+#if FIREDEMO_IMAGE_WRITERS
   if (!options.png.empty()) {
     state.pngDir = Absolute(options.png, cwd);
     struct stat info;
@@ -154,6 +172,7 @@ int Run(const Options& options) {
     }
     state.hasGif = true;
   }
+#endif
   state.expected = options.frames + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
