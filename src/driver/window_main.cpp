@@ -2,8 +2,8 @@
 #include "driver/demo.h"
 #include "host/data_folder.h"
 #include "host/options.h"
+#include "host/signals.h"
 #include "host/window.h"
-#include "pc/machine.h"
 
 namespace {
 
@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
   options.screenshots = data_folder::Absolute(options.screenshots);
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   if (!window::Start(options)) return 1;
-  machine::EndOnInterrupt();
-  return RunDemo();
+  host::EndRunOnSignals(kProgram.name);
+  return host::RunStatus(RunDemo());
 }

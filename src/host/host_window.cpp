@@ -15,6 +15,8 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/shown_picture.h"
+#include "host/signals.h"
 #include "host/window.h"
 #include "host/window_scaler.h"
 
@@ -262,6 +264,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
+  if (TakeEndRequest()) machine::PushEscapeFirst();
 }
 
 }  // namespace host

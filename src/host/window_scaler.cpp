@@ -26,14 +26,6 @@ void BlendRows(const uint8_t* __restrict p, const uint8_t* __restrict q, uint8_t
 
 }  // namespace
 
-bool ShownPicture::Take(const uint8_t* videoMemory, const machine::Dac& dac, bool* coloursChanged) {
-  *coloursChanged = std::memcmp(dac, dac_, sizeof dac_) != 0;
-  const bool frameChanged = std::memcmp(videoMemory, frame_.data(), frame_.size()) != 0;
-  if (*coloursChanged) std::memcpy(dac_, dac, sizeof dac_);
-  if (frameChanged) std::memcpy(frame_.data(), videoMemory, frame_.size());
-  return *coloursChanged || frameChanged;
-}
-
 std::vector<WindowScaler::Tap> WindowScaler::Taps(int sourceSize, int outputSize) {
   // Output pixel j covers [j, j + 1) * sourceSize / outputSize of the source;
   // in units of 1 / outputSize of a source pixel that is [j * s, (j + 1) * s).

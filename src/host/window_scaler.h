@@ -8,23 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace firedemo {
-
-// The picture a host's screen shows, so that a refresh which changes
-// nothing is not drawn again.
-class ShownPicture {
- public:
-  // Takes this refresh's video memory and colours. True when either differs
-  // from the last taken; *coloursChanged tells the colours alone.
-  bool Take(const uint8_t* videoMemory, const machine::Dac& dac, bool* coloursChanged);
-
- private:
-  std::vector<uint8_t> frame_ = std::vector<uint8_t>(kVideoMemorySize);
-  machine::Dac dac_ = {};
-};
 
 // The box's shape: 4:3 (as a monitor showed mode 13h) or square pixels
 // (320:200); with integer, only whole-number factors per direction (for

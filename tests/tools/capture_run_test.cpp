@@ -183,7 +183,7 @@ TEST_F(CaptureRunTest, AnInterruptEndsTheRunWithWholeRecordsAndAValidGif) {
                                  const auto size = std::filesystem::file_size(rawPath, missing);
                                  return !missing && size > 2 * kRecordBytes;
                                });
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 130);
   const std::string raw = ReadFile(out.File("run.raw"));
   EXPECT_GT(raw.size(), 2 * kRecordBytes);
   EXPECT_EQ(raw.size() % kRecordBytes, 0u);

@@ -14,6 +14,7 @@
 #include "host/data_folder.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/signals.h"
 #include "pc/machine.h"
 #if FIREDEMO_IMAGE_WRITERS
 #include "gif_writer.h"
@@ -180,10 +181,10 @@ int Run(const Options& options) {
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
   headless::EndAfterRetraceStarts(options.frames + 1);
-  machine::EndOnInterrupt();
+  host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
-  return state.failed ? 1 : status;
+  return state.failed ? 1 : host::RunStatus(status);
 }
 
 }  // namespace
