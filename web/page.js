@@ -69,7 +69,7 @@
 
   // What the page shows of the run, read by its tests too.
   const status = window.firedemo = {
-    state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, typed: [], touch: false,
+    state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
     // Turners of a dropped file the demo cannot read as it is into one it
     // can: async (file) => { name, bytes } or null when it is not theirs.
@@ -84,11 +84,16 @@
   let restartPending = false;
   let restartNotice = '';
 
+  // The device pixel box is exact where the browser gives it and agrees
+  // with the pixel ratio (an emulated ratio, in tests, it does not know).
   new ResizeObserver((entries) => {
     const entry = entries[entries.length - 1];
     const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-    canvasSize[0] = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
-    canvasSize[1] = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+    const width = entry.contentRect.width * devicePixelRatio;
+    const height = entry.contentRect.height * devicePixelRatio;
+    const exact = box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1;
+    canvasSize[0] = exact ? box.inlineSize : Math.round(width);
+    canvasSize[1] = exact ? box.blockSize : Math.round(height);
   }).observe(canvas);
 
   async function fetchBytes(url) {
@@ -142,6 +147,7 @@
       packaged = new Map(DATA_NAMES.map((name, i) => [name, data[i]]));
     }
     const files = new Map([...packaged, ...userFiles]);
+    status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
       canvasSize,
@@ -152,8 +158,12 @@
       print: say,
       printErr: (text) => { console.error(text); say(text); },
       onMode: (mode) => { if (mode === GRAPHICS_MODE) status.state = 'running'; },
-      onStats: (frames, refreshes) => { status.frames = frames; status.refreshes = refreshes; },
-      onShown: (picture) => { status.picture = picture; },
+      onStats: (frames, refreshes) => {
+        status.frames = frames;
+        status.refreshes = refreshes;
+        status.picture = module.shown ? module.shown[2] : -1;
+        if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
+      },
       onExit: () => ended(module, 'The demo has ended.'),
       onAbort: (what) => ended(module, `The demo stopped: ${what}`),
     };

@@ -91,13 +91,15 @@ export function findOnPath(name) {
   return null;
 }
 
-// An 8-bit RGB or RGBA PNG, not interlaced, as Chromium writes them:
-// { width, height, rgb(x, y) }.
+// An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed
+// one, not interlaced: { width, height, rgb(x, y) }, and for an indexed one
+// its palette indices (width * height) and palette (256 * 3 bytes).
 export function decodePng(png) {
   let offset = 8;
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
   const data = [];
   while (offset < png.length) {
     const length = png.readUInt32BE(offset);
@@ -107,10 +109,13 @@ export function decodePng(png) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       const [depth, colourType, , , interlace] = body.subarray(8, 13);
-      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || interlace !== 0) {
+      if (depth !== 8 || ![2, 3, 6].includes(colourType) || interlace !== 0) {
         throw new Error(`PNG kind not handled: depth ${depth}, colour type ${colourType}, interlace ${interlace}`);
       }
-      channels = colourType === 6 ? 4 : 3;
+      channels = { 2: 3, 3: 1, 6: 4 }[colourType];
+    } else if (type === 'PLTE') {
+      palette = Buffer.alloc(768);
+      body.copy(palette);
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -139,6 +144,15 @@ export function decodePng(png) {
       }
       pixels[y * stride + i] = (line[i] + predictor) & 0xff;
     }
+  }
+  if (channels === 1) {
+    return {
+      width,
+      height,
+      indices: pixels,
+      palette,
+      rgb: (x, y) => [0, 1, 2].map((k) => palette[pixels[y * stride + x] * 3 + k]),
+    };
   }
   return {
     width,
