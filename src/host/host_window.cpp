@@ -16,7 +16,10 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/shown_picture.h"
+#include "host/signals.h"
 #include "host/time_control.h"
+#include "host/window.h"
 #include "host/window_scaler.h"
 
 namespace firedemo {
@@ -28,6 +31,8 @@ constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answe
 constexpr int kPausedWaitMs = 50;
 
 struct WindowState {
+  options::Options settings;
+  int windowedWidth = 0, windowedHeight = 0;  // the size to come back to from full screen
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   WindowScaler scaler;
@@ -46,29 +51,45 @@ struct WindowState {
 
 WindowState win;
 
-void OpenWindow() {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "firedemo: cannot open a window: %s\n", SDL_GetError());
+constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
+
+// --window, --scale N (N x the unit), or 4 x the unit, less while the
+// screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
+void InitialSize(int& width, int& height) {
+  const options::Options& s = win.settings;
+  const int unitHeight = s.aspect == options::Aspect::kSquare ? 200 : 240;
+  if (s.windowWidth > 0) {
+    width = s.windowWidth;
+    height = s.windowHeight;
     return;
   }
-  // 1280 x 960, or the largest multiple of 320 x 240 the screen has room for.
-  int width = 1280, height = 960;
+  const int scale = s.scale > 0 ? s.scale : 4;
+  width = 320 * scale;
+  height = unitHeight * scale;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (s.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     while (width > 320 && (width > usable.w || height > usable.h)) {
       width -= 320;
-      height -= 240;
+      height -= unitHeight;
     }
   }
-  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE);
-  if (win.window == nullptr) {
-    std::fprintf(stderr, "firedemo: cannot open a window: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return;
-  }
+}
+
+[[noreturn]] void NoWindow(const char* reason) {
+  std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", reason);
+  std::exit(1);
+}
+
+void OpenWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
+  int width = 0, height = 0;
+  InitialSize(width, height);
+  win.windowedWidth = width;
+  win.windowedHeight = height;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (win.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (win.window == nullptr) NoWindow(SDL_GetError());
+  SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
   // For measuring: one line per refresh put in the window, its number (from
@@ -90,9 +111,13 @@ void CloseWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Back from full screen the window takes its earlier size again itself:
+// without a window manager nobody else restores it.
 void ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
   SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
   win.needsFullRedraw = true;
 }
 
@@ -247,7 +272,8 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (resized) {
     win.surfaceWidth = surface->w;
     win.surfaceHeight = surface->h;
-    win.scaler.Resize(surface->w, surface->h);
+    win.scaler.Resize(surface->w, surface->h,
+                      ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
     if (!direct) win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
   }
   if (dacChanged || formatChanged) {
@@ -301,6 +327,7 @@ void SleepUntil(int64_t deadline) {
       if (win.window == nullptr) win.time.SetPaused(false, RealNow());
       SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
       PumpEvents();
+      if (EndRequestWaiting()) EndAsked();  // a signal goes on to the end
       if (win.needsFullRedraw) Present(win.refresh, win.shown.frame(), win.shown.dac());
       continue;
     }
@@ -333,8 +360,8 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 }
 
 void PollInput(bool) {
-  if (win.window == nullptr) return;
-  PumpEvents();
+  if (win.window != nullptr) PumpEvents();
+  if (TakeEndRequest()) machine::PushEscapeFirst();
   if (win.replaying && machine::ReplayKeysLeft() == 0) {
     win.replaying = false;  // the user's keys count from here
     UpdateTitle();
@@ -342,4 +369,28 @@ void PollInput(bool) {
 }
 
 }  // namespace host
+
+namespace window {
+
+bool Start(const options::Options& options) {
+  win.settings = options;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", SDL_GetError());
+    return false;
+  }
+  // SDL falls back to drivers that show nothing; only the user may choose them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((asked == nullptr || *asked == '\0') && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace window
 }  // namespace firedemo
