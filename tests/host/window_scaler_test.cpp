@@ -41,15 +41,19 @@ TEST(WindowScalerTest, EveryBoxPixelMixesTheSourcePixelsItCoversAndNothingElseIs
   uint32_t colours[256];
   for (auto& c : colours) c = static_cast<uint32_t>(random());
   constexpr uint32_t kUntouched = 0x5A5A5A5Au;
-  // Whole factors 1, 2, 4 and 7, sizes in between, a box far smaller than the
-  // source, bars on either side.
+  // Whole factors 1, 2, 4 and 7 across, sizes in between, a box far smaller
+  // than the source, bars on either side, the integer and square layouts.
   const struct {
     int width, height;
-  } windows[] = {{320, 240}, {640, 480}, {1280, 960}, {2240, 1680}, {1000, 700}, {803, 1100}, {33, 25}, {1, 1}};
+    ScalerLayout layout;
+  } windows[] = {{320, 240, {}},     {640, 480, {}},          {1280, 960, {}},         {2240, 1680, {}},
+                 {1000, 700, {}},    {803, 1100, {}},         {33, 25, {}},            {1, 1, {}},
+                 {1300, 1000, {true, false}}, {1000, 700, {true, true}}, {900, 500, {false, true}}};
   for (const auto& window : windows) {
-    SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
+    SCOPED_TRACE(testing::Message() << window.width << "x" << window.height << " integer " << window.layout.integer
+                                    << " square " << window.layout.square);
     WindowScaler scaler;
-    scaler.Resize(window.width, window.height);
+    scaler.Resize(window.width, window.height, window.layout);
     const int pitch = window.width * 4 + 12;  // rows with spare bytes after them
     std::vector<uint32_t> pixels(static_cast<size_t>(pitch / 4) * window.height + 4, kUntouched);
     scaler.Draw(frame.data(), colours, reinterpret_cast<uint8_t*>(pixels.data()), pitch);
