@@ -4,13 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace firedemo {
-
-// A 6-bit DAC component as 8 bits, round(v * 255 / 63), wherever a host or
-// tool shows colours. 63 is odd, so no value lies halfway.
-inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
-
-}  // namespace firedemo
+#include "pc/dac.h"
 
 namespace firedemo::machine {
 
@@ -22,10 +16,6 @@ constexpr int64_t kRetraceEndLine = 414;
 // One line lasts 800 / 25.175 MHz = 32000000 / 1007 ns.
 constexpr int64_t kLineNsNumerator = 32000000;
 constexpr int64_t kLineNsDenominator = 1007;
-
-// The DAC's 256 entries of red, green and blue, 6 bits each.
-using Dac = uint8_t[256][3];
-constexpr int kDacBytes = sizeof(Dac);
 
 // Power-on state: text mode, default colours, video memory 0, no keys.
 void Reset();
@@ -45,9 +35,6 @@ void PushExtendedKey(uint8_t scanCode);
 void PushEscapeFirst();  // ahead of everything waiting
 int64_t KeysWaiting();
 void SetKeyBufferLimit(int64_t characters);  // 0: no limit
-// SIGINT and SIGTERM deliver Escape ahead of waiting keys, once; a second
-// signal ends the process the usual way.
-void EndOnInterrupt();
 
 // Pictures and key checks. The frame loop checks for a key once per pass,
 // right after presenting, so key check k follows picture k (picture 0 is
