@@ -75,11 +75,13 @@ TEST(CaptureOptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
     std::vector<std::string> args;
     std::string named;
   } cases[] = {
-      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "0"}, "not a whole number of at least 1"},
       {{"--frames", "-3"}, "--frames"},
       {{"--frames", "12x"}, "--frames"},
       {{"--frames", ""}, "--frames"},
-      {{"--frames", "99999999999999999999"}, "--frames"},
+      {{"--frames", "99999999999999999999"}, "'99999999999999999999' is too large (at most 9223372036854775806)"},
+      {{"--frames", "9223372036854775807"}, "is too large"},
+      {{"--frames", "99999999999999999999x"}, "not a whole number"},
       {{"--frames"}, "--frames"},
       {{"--raw"}, "--raw"},
       {{"--png="}, "--png"},
@@ -103,6 +105,15 @@ TEST(CaptureOptionsTest, TheLastOfARepeatedOptionHolds) {
   std::string error;
   ASSERT_TRUE(Parse({"--frames", "3", "--frames", "9"}, o, error));
   EXPECT_EQ(o.frames, 9);
+}
+
+TEST(CaptureOptionsTest, FramesTakesTheLargestCountThatFitsAndLeadingZeros) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--frames", "9223372036854775806"}, o, error)) << error;
+  EXPECT_EQ(o.frames, 9223372036854775806);
+  ASSERT_TRUE(Parse({"--frames", "0000000000000000000000012"}, o, error)) << error;
+  EXPECT_EQ(o.frames, 12);
 }
 
 }  // namespace

@@ -18,13 +18,21 @@ const char* const kUsage =
     "                escapes \\e (Escape), \\0, \\xHH, \\\\\n"
     "  --raw FILE    per refresh 64000 bytes of video memory, then the\n"
     "                colour table as 256 x red, green, blue (0..63)\n"
-    "  --png DIR     DIR/frame-00000.png and on, indexed 320x200\n"
+    "  --png DIR     DIR/frame-00000.png and on, indexed 320x200; frames\n"
+    "                of an earlier run in DIR are removed first\n"
     "  --gif FILE    animated GIF at the demo's speed (frames at every\n"
     "                1/50 s, repeats merged)\n"
     "  --rgb FILE    raw 320x200 24-bit frames for a video encoder\n"
     "  --help        this text\n"
     "FILE may be - for standard output (for one of --raw and --rgb); the\n"
-    "demo's own messages then go to standard error.\n";
+    "demo's own messages then go to standard error.\n"
+    "\n"
+    "Each file is written as FILE.partial and renamed to FILE once whole\n"
+    "(each PNG as it is finished). A run that fails, say on a full disk,\n"
+    "replaces no FILE: what it wrote is kept as FILE.partial, and it exits\n"
+    "with status 1. SIGINT, SIGTERM or SIGHUP end the run as Escape does,\n"
+    "with the outputs finished, and status 128 + the signal (130, 143, 129);\n"
+    "a second signal ends it at once, leaving FILE.partial.\n";
 
 namespace {
 
@@ -35,17 +43,28 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool ParseFrames(const std::string& text, int64_t& frames) {
-  if (text.empty()) return false;
+// N + 1 refreshes are counted, so N itself stays one below the top.
+constexpr int64_t kMaxFrames = std::numeric_limits<int64_t>::max() - 1;
+
+bool ParseFrames(const std::string& text, int64_t& frames, std::string& error) {
+  bool digits = !text.empty(), tooLarge = false;
   int64_t n = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    // N + 1 refreshes are counted, so N itself stays one below the top.
-    if (n > (std::numeric_limits<int64_t>::max() - 1 - (c - '0')) / 10) return false;
+    if (c < '0' || c > '9') digits = false;
+    if (!digits || tooLarge) continue;
+    if (n > (kMaxFrames - (c - '0')) / 10) tooLarge = true;
     n = n * 10 + (c - '0');
   }
+  if (!digits || (n < 1 && !tooLarge)) {
+    error = "--frames: '" + text + "' is not a whole number of at least 1";
+    return false;
+  }
+  if (tooLarge) {
+    error = "--frames: '" + text + "' is too large (at most " + std::to_string(kMaxFrames) + ")";
+    return false;
+  }
   frames = n;
-  return n >= 1;
+  return true;
 }
 
 }  // namespace
@@ -124,10 +143,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       value = argv[++i];
     }
     if (name == "--frames") {
-      if (!ParseFrames(value, options.frames)) {
-        error = "--frames: '" + value + "' is not a whole number of at least 1";
-        return false;
-      }
+      if (!ParseFrames(value, options.frames, error)) return false;
     } else if (name == "--keys") {
       if (!DecodeKeys(value, options.keys, error)) return false;
     } else if (value.empty()) {

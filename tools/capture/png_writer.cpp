@@ -2,9 +2,14 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
+
+
 namespace firedemo::capture {
 
-bool WritePng(const std::string& path, const uint8_t* pixels, const machine::Dac& dac, std::string& error) {
+bool WritePng(const std::string& path, const uint8_t* pixels, const machine::Dac& dac, std::string& error,
+              host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
@@ -15,9 +20,14 @@ bool WritePng(const std::string& path, const uint8_t* pixels, const machine::Dac
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
-  if (png_image_write_to_file(&image, path.c_str(), 0, pixels, kWidth, palette)) return true;
-  error = path + ": " + image.message;
+  // Whole under its name, or left as path.partial.
+  host::OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (png_image_write_to_stdio(&image, file.Stream(), 0, pixels, kWidth, palette)) return file.Commit(error, sync);
+  const int reason = errno;
+  const bool writeFailed = std::ferror(file.Stream());
   png_image_free(&image);
+  error = path + ": " + (writeFailed ? std::strerror(reason) : image.message) + "; " + file.Abandon();
   return false;
 }
 
