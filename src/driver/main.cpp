@@ -1,4 +1,5 @@
-// firedemo in a window.
+// firedemo in a web page, which passes no command line (the window program
+// starts in window_main.cpp).
 #include "driver/demo.h"
 #include "host/signals.h"
 

@@ -11,18 +11,36 @@
 
 #include "driver/demo.h"
 #include "frame.h"
-#include "options.h"
+#include "host/data_folder.h"
 #include "host/headless.h"
+#include "host/options.h"
 #include "host/output_file.h"
 #include "host/signals.h"
 #include "pc/machine.h"
 #if FIREDEMO_IMAGE_WRITERS
 #include "gif_writer.h"
-#include "png_writer.h"
+#include "host/png_writer.h"
 #endif
 
 namespace firedemo::capture {
 namespace {
+
+using options::Options;
+
+const options::ProgramInfo kProgram = {
+    "firedemo-capture", options::kCapture,
+    "Runs the demo on a virtual clock and writes what the display showed,\n"
+    "one picture per refresh (70.086 a second), starting with the cleared\n"
+    "frame of start-up: a run of N frames shows N + 1.\n",
+    "FILE may be - for standard output (for one of --raw and --rgb); the\n"
+    "demo's own messages then go to standard error.\n"
+    "\n"
+    "Each file is written as FILE.partial and renamed to FILE once whole\n"
+    "(each PNG as it is finished). A run that fails, say on a full disk,\n"
+    "replaces no FILE: what it wrote is kept as FILE.partial, and it exits\n"
+    "with status 1. SIGINT, SIGTERM or SIGHUP end the run as Escape does,\n"
+    "with the outputs finished, and status 128 + the signal (130, 143, 129);\n"
+    "a second signal ends it at once, leaving FILE.partial.\n"};
 
 // Everything written during a run; the refresh sink writes into it.
 struct Outputs {
@@ -132,7 +150,7 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   std::string error;
   // One sync for all the frames at the end: one per frame would take far
   // longer than making them.
-  if (!o.pngDir.empty() && !WritePng(o.pngDir + "/" + PngName(o.shown), videoMemory, dac, error, host::Sync::kByCaller)) {
+  if (!o.pngDir.empty() && !WriteIndexedPng(o.pngDir + "/" + PngName(o.shown), videoMemory, dac, error, host::Sync::kByCaller)) {
     Fail("--png", error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail("--gif", error);
@@ -169,10 +187,6 @@ void Finish() {
   Unfinished("--rgb", o.rgb.Abandon());
 }
 
-std::string Absolute(const std::string& path, const std::string& cwd) {
-  return path.empty() || path[0] == '/' || path == "-" ? path : cwd + "/" + path;
-}
-
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
@@ -184,16 +198,10 @@ int Run(const Options& options) {
     return 2;
   }
 #endif
-  char cwdBuffer[4096];
-  if (getcwd(cwdBuffer, sizeof cwdBuffer) == nullptr) {
-    Complain(std::string("cannot tell the current folder: ") + std::strerror(errno));
-    return 2;
-  }
-  const std::string cwd = cwdBuffer;
-  if (chdir(options.data.c_str()) != 0) {
-    Complain("--data " + options.data + ": " + std::strerror(errno));
-    return 2;
-  }
+  using data_folder::Absolute;
+  const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
+                    gif = Absolute(options.gif);
+  if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   // Nothing is left behind unless every output can be written.
   const auto refuse = [&](const std::string& message) {
     Complain(message);
@@ -205,15 +213,15 @@ int Run(const Options& options) {
     return 2;
   };
   std::string error;
-  if (!options.raw.empty() && !state.raw.Open(Absolute(options.raw, cwd), error)) return refuse("--raw " + error);
-  if (!options.rgb.empty() && !state.rgb.Open(Absolute(options.rgb, cwd), error)) return refuse("--rgb " + error);
+  if (!options.raw.empty() && !state.raw.Open(raw, error)) return refuse("--raw " + error);
+  if (!options.rgb.empty() && !state.rgb.Open(rgb, error)) return refuse("--rgb " + error);
 #if FIREDEMO_IMAGE_WRITERS
   if (!options.gif.empty()) {
-    if (!state.gif.Open(Absolute(options.gif, cwd), error)) return refuse("--gif " + error);
+    if (!state.gif.Open(gif, error)) return refuse("--gif " + error);
     state.hasGif = true;
   }
   if (!options.png.empty()) {
-    state.pngDir = Absolute(options.png, cwd);
+    state.pngDir = png;
     struct stat info;
     if (mkdir(state.pngDir.c_str(), 0777) != 0 &&
         !(errno == EEXIST && stat(state.pngDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
@@ -242,14 +250,6 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   using namespace firedemo::capture;
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "firedemo-capture: %s\nTry 'firedemo-capture --help'.\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  return Run(options);
+  const int status = firedemo::options::ReadCommandLine(kProgram, argc, argv, options);
+  return status >= 0 ? status : Run(options);
 }

@@ -1,29 +1,35 @@
-#include "png_writer.h"
+#include "host/png_writer.h"
 
 #include <png.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "pc/pc.h"
 
-namespace firedemo::capture {
+namespace firedemo {
 
-bool WritePng(const std::string& path, const uint8_t* pixels, const machine::Dac& dac, std::string& error,
-              host::Sync sync) {
+namespace {
+constexpr int kWidth = 320;
+constexpr int kHeight = kVideoMemorySize / kWidth;
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
+                     std::string& error, host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
   image.height = kHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  uint8_t palette[kDacBytes];
+  uint8_t palette[256 * 3];
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
   // Whole under its name, or left as path.partial.
   host::OutputFile file;
   if (!file.Open(path, error)) return false;
-  if (png_image_write_to_stdio(&image, file.Stream(), 0, pixels, kWidth, palette)) return file.Commit(error, sync);
+  if (png_image_write_to_stdio(&image, file.Stream(), 0, videoMemory, kWidth, palette)) return file.Commit(error, sync);
   const int reason = errno;
   const bool writeFailed = std::ferror(file.Stream());
   png_image_free(&image);
@@ -31,4 +37,4 @@ bool WritePng(const std::string& path, const uint8_t* pixels, const machine::Dac
   return false;
 }
 
-}  // namespace firedemo::capture
+}  // namespace firedemo
