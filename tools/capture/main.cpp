@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/output_file.h"
+#include "host/recording.h"
 #include "host/signals.h"
 #include "pc/machine.h"
 #if FIREDEMO_IMAGE_WRITERS
@@ -77,7 +79,7 @@ void Put(host::OutputFile& file, const void* bytes, size_t size, const char* opt
 }
 
 void DrawProgress() {
-  const int percent = static_cast<int>(outputs->shown * 100 / outputs->expected);
+  const int percent = static_cast<int>(std::min<int64_t>(100, outputs->shown * 100 / outputs->expected));
   if (percent == outputs->drawnPercent) return;
   outputs->drawnPercent = percent;
   constexpr int kBar = 40;
@@ -201,6 +203,13 @@ int Run(const Options& options) {
   using data_folder::Absolute;
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
                     gif = Absolute(options.gif);
+  // A recording is read before the run, so a bad one costs nothing.
+  recording::Recording replay;
+  std::string replayError;
+  if (!options.replay.empty() && !recording::Load(options.replay, replay, replayError)) {
+    Complain(replayError);
+    return 2;
+  }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   // Nothing is left behind unless every output can be written.
   const auto refuse = [&](const std::string& message) {
@@ -232,12 +241,16 @@ int Run(const Options& options) {
     }
   }
 #endif
-  state.expected = options.frames + 1;
+  // A replay runs to its end (its Escape, or its last key) unless --frames says otherwise.
+  const bool toReplayEnd = !options.replay.empty() && !options.framesGiven;
+  const int64_t replayEnd = replay.keys.empty() ? 1 : replay.keys.back().picture + 1;
+  state.expected = (toReplayEnd ? replayEnd : options.frames) + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
-  headless::EndAfterRetraceStarts(options.frames + 1);
+  if (!options.replay.empty()) recording::StartReplay(replay, options.replay, kProgram.name, toReplayEnd);
+  headless::EndAfterRetraceStarts(toReplayEnd ? 0 : options.frames + 1);
   host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
