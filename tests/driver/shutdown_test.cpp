@@ -14,6 +14,7 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -23,7 +24,7 @@ TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
   for (int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signalNumber == SIGINT ? "SIGINT" : "SIGTERM");
     test::ResetSystemToProgramStart();
-    ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
+    ASSERT_EQ(chdir(test::kSceneDataDir), 0);
     int64_t refreshes = 0;
     headless::OnRefresh([&](const uint8_t*, const machine::Dac&) {
       if (++refreshes == 10) raise(signalNumber);

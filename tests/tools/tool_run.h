@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"  // ReadFile, for what a tool wrote
+
 namespace firedemo::test {
 
 struct ToolResult {
@@ -16,7 +18,5 @@ struct ToolResult {
 // With interruptWhen, signalNumber is sent as soon as it returns true.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const std::function<bool()>& interruptWhen = nullptr, int signalNumber = SIGINT);
-
-std::string ReadFile(const std::string& path);
 
 }  // namespace firedemo::test
