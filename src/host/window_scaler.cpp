@@ -42,11 +42,24 @@ std::vector<WindowScaler::Tap> WindowScaler::Taps(int sourceSize, int outputSize
   return taps;
 }
 
-void WindowScaler::Resize(int windowWidth, int windowHeight) {
+void WindowScaler::Resize(int windowWidth, int windowHeight, ScalerLayout layout) {
   windowWidth = std::max(windowWidth, 1);
   windowHeight = std::max(windowHeight, 1);
-  boxWidth_ = std::min(windowWidth, windowHeight * 4 / 3);
-  boxHeight_ = std::min(windowHeight, boxWidth_ * 3 / 4);
+  // Shape w:h of the box.
+  const int w = layout.square ? 8 : 4, h = layout.square ? 5 : 3;
+  boxWidth_ = std::min(windowWidth, windowHeight * w / h);
+  boxHeight_ = std::min(windowHeight, boxWidth_ * h / w);
+  if (layout.integer) {
+    // Factors a across, b down; the largest that fits, else the smooth box.
+    for (int a = windowWidth / kSourceWidth; a >= 1; --a) {
+      const int b = layout.square ? a : (6 * a + 2) / 5;
+      if (b * kSourceHeight <= windowHeight) {
+        boxWidth_ = a * kSourceWidth;
+        boxHeight_ = b * kSourceHeight;
+        break;
+      }
+    }
+  }
   boxWidth_ = std::max(boxWidth_, 1);
   boxHeight_ = std::max(boxHeight_, 1);
   boxX_ = (windowWidth - boxWidth_) / 2;

@@ -1,6 +1,5 @@
 // The console keyboard: a BIOS-like buffer of characters that the host
 // fills and kbhit/getch drain.
-#include <csignal>
 #include <deque>
 #include <vector>
 
@@ -21,20 +20,6 @@ int64_t keyBufferLimit = 0;
 int64_t keyChecks = 0;
 std::vector<machine::PictureKey> keysRead;
 std::deque<machine::PictureKey> replayQueue;
-volatile std::sig_atomic_t interruptRequested = 0;
-
-void OnInterrupt(int signalNumber) {
-  interruptRequested = 1;
-  std::signal(signalNumber, SIG_DFL);
-}
-
-void TakeInput(bool waitingForKey) {
-  host::PollInput(waitingForKey);
-  if (interruptRequested) {
-    interruptRequested = 0;
-    machine::PushEscapeFirst();
-  }
-}
 
 void GiveReplayKeys() {
   while (!replayQueue.empty() && replayQueue.front().picture <= keyChecks) {
@@ -53,17 +38,17 @@ int kbhit() {
   // Counted first: from here on video memory holds the picture of this number.
   ++keyChecks;
   machine::CatchUpDisplay();
-  TakeInput(false);
+  host::PollInput(false);
   GiveReplayKeys();
   return keyBuffer.empty() ? 0 : 1;
 }
 
 int getch() {
   machine::CatchUpDisplay();
-  TakeInput(false);
+  host::PollInput(false);
   while (keyBuffer.empty()) {
     machine::WaitUntil(host::Now() + kGetchPollNs);
-    TakeInput(true);
+    host::PollInput(true);
   }
   const uint8_t character = keyBuffer.front();
   keyBuffer.pop_front();
@@ -76,7 +61,6 @@ namespace machine {
 void ResetKeyboard() {
   keyBuffer.clear();
   keyBufferLimit = 0;
-  interruptRequested = 0;
   keyChecks = 0;
   keysRead.clear();
   replayQueue.clear();
@@ -102,11 +86,6 @@ int64_t PicturesPresented() { return keyChecks; }
 const std::vector<PictureKey>& KeysRead() { return keysRead; }
 void QueueReplayKey(PictureKey key) { replayQueue.push_back(key); }
 int64_t ReplayKeysLeft() { return static_cast<int64_t>(replayQueue.size()); }
-
-void EndOnInterrupt() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
 
 }  // namespace machine
 }  // namespace firedemo

@@ -35,9 +35,6 @@ void PushExtendedKey(uint8_t scanCode);
 void PushEscapeFirst();  // ahead of everything waiting
 int64_t KeysWaiting();
 void SetKeyBufferLimit(int64_t characters);  // 0: no limit
-// SIGINT and SIGTERM deliver Escape ahead of waiting keys, once; a second
-// signal ends the process the usual way.
-void EndOnInterrupt();
 
 // Pictures and key checks. The frame loop checks for a key once per pass,
 // right after presenting, so key check k follows picture k (picture 0 is
