@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/scene_layout.h"
 #include "host/sha256.h"
 
 namespace firedemo::recording {
 
 namespace {
-
-const char* const kDataFileNames[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
@@ -156,7 +155,7 @@ bool Load(const std::string& path, Recording& recording, std::string& error) {
 
 std::vector<DataFile> DataFilesInUse() {
   std::vector<DataFile> files;
-  for (const char* name : kDataFileNames) {
+  for (const char* name : scene::kDataFiles) {
     std::string hash;
     if (!HashFile(name, hash)) hash = "missing";
     files.push_back({name, hash});

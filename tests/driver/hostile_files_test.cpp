@@ -139,7 +139,7 @@ class HostileFilesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     good = new DemoRun(RunWith({}));
     for (const char* name : kDataFiles) missing[std::string(name)] = RunWith({{name, std::nullopt}});
-    empty = new DemoRun(RunWith({{"ball.mdl", Bytes{}}}));
+    empty = new DemoRun(RunWith({{kModelFile, Bytes{}}}));
   }
   static void TearDownTestSuite() {
     delete good;
@@ -261,7 +261,7 @@ TEST_F(HostileFilesTest, TinyAndLongThinPicturesAreDrawnInsideTheirImages) {
   };
   for (const Case& c : {Case{SolidPicture(1, 1, 5, 1), 224, 224}, Case{SolidPicture(1, 7, 0, 7), 219, 225}}) {
     SCOPED_TRACE(std::to_string(c.picture.height) + " rows of chrome");
-    const DemoRun run = RunWith({{"chrome.uta", test::TgaBytes(c.picture)}});
+    const DemoRun run = RunWith({{kChromeFile, test::TgaBytes(c.picture)}});
     ExpectCompleteRun(run);
     EXPECT_EQ(run.slots[kChromeSlot], (SlotSize{1, c.picture.height, true}));
     const std::vector<bool> seen = ColoursIn(run, 0, 0, 319, 199);
@@ -300,11 +300,11 @@ TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
     std::string digits = std::to_string(v < 0 ? -v : v);
     return std::string(v < 0 ? "-" : "+") + "256" + std::string(30 - digits.size(), '0') + digits;
   });
-  const DemoRun hugeRun = RunWithText("ball.mdl", huge);
+  const DemoRun hugeRun = RunWithText(kModelFile, huge);
   ExpectCompleteRun(hugeRun);
   EXPECT_EQ(hugeRun.hash, good->hash);
   // So do values past the signed 16-bit range but within a 32-bit one.
-  const DemoRun wide = RunWithText("ball.mdl", ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
+  const DemoRun wide = RunWithText(kModelFile, ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
   EXPECT_EQ(wide.hash, good->hash);
 
   // More than 300 faces: the table takes the first 300 and the rest is not read.
@@ -315,16 +315,16 @@ TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
     if (i < 300) first300 += line + "\n";
     all400 += line + "\n";
   }
-  const DemoRun many = RunWithText("ball.mdl", all400);
+  const DemoRun many = RunWithText(kModelFile, all400);
   ExpectCompleteRun(many);
   EXPECT_EQ(many.faces, 300);
-  const DemoRun exactly300 = RunWithText("ball.mdl", first300);
+  const DemoRun exactly300 = RunWithText(kModelFile, first300);
   EXPECT_EQ(exactly300.faces, 300);
   EXPECT_EQ(many.hash, exactly300.hash);
 }
 
 TEST_F(HostileFilesTest, ModelsWithNothingToDrawShowNoModel) {
-  const DemoRun slots = RunWithText("ball.mdl", ChangedModel([](int field, long v) {
+  const DemoRun slots = RunWithText(kModelFile, ChangedModel([](int field, long v) {
                                   return field == 9 ? (v % 2 ? "-1" : "9") : std::to_string(v);
                                 }));
   ExpectCompleteRun(slots);
@@ -337,7 +337,7 @@ TEST_F(HostileFilesTest, ModelsWithNothingToDrawShowNoModel) {
     const std::string x = std::to_string(f[0]), y = std::to_string(f[1]), z = std::to_string(f[2]);
     points.push_back({x, y, z, x, y, z, x, y, z, std::to_string(f[9])});
   }
-  const DemoRun degenerate = RunWithText("ball.mdl", test::ModelText(points));
+  const DemoRun degenerate = RunWithText(kModelFile, test::ModelText(points));
   ExpectCompleteRun(degenerate);
   EXPECT_EQ(degenerate.faces, 180);
   EXPECT_EQ(degenerate.hash, empty->hash);
@@ -351,7 +351,7 @@ TEST_F(HostileFilesTest, ExtremeModelsStillRun) {
     for (int i = 0; i < 9; ++i) corners += ((face * 9 + i) * 2654435761u >> 7) % 2 ? "127 " : "-128 ";
     corners += "4\n";
   }
-  const DemoRun extreme = RunWithText("ball.mdl", corners);
+  const DemoRun extreme = RunWithText(kModelFile, corners);
   ExpectCompleteRun(extreme);
   EXPECT_EQ(extreme.faces, 300);
   EXPECT_NE(extreme.hash, empty->hash);  // some of them are drawn
@@ -360,13 +360,13 @@ TEST_F(HostileFilesTest, ExtremeModelsStillRun) {
   std::string longLine;
   while (longLine.size() < 5000) longLine += "-12 44 39 35 35 -35 20 24 51 4 ";
   longLine.resize(5000);
-  const DemoRun pieces = RunWithText("ball.mdl", longLine + "\n" + ModelLines()[0] + "\n");
+  const DemoRun pieces = RunWithText(kModelFile, longLine + "\n" + ModelLines()[0] + "\n");
   ExpectCompleteRun(pieces);
   EXPECT_EQ(pieces.faces, 5 + 1);
 
   // Not a model at all: a picture's bytes, NULs and all.
   const Bytes picture = test::ReadBytes(test::SceneDataFile(kChromeFile));
-  const DemoRun binary = RunWith({{"ball.mdl", picture}});
+  const DemoRun binary = RunWith({{kModelFile, picture}});
   ExpectCompleteRun(binary);
   EXPECT_GT(binary.faces, 0);
 }
