@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "pc/pc.h"
 
 namespace firedemo {
@@ -12,7 +15,7 @@ constexpr int kHeight = kVideoMemorySize / kWidth;
 }  // namespace
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error) {
+                     std::string& error, host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
@@ -23,9 +26,14 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const 
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
-  if (png_image_write_to_file(&image, path.c_str(), 0, videoMemory, kWidth, palette)) return true;
-  error = path + ": " + image.message;
+  // Whole under its name, or left as path.partial.
+  host::OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (png_image_write_to_stdio(&image, file.Stream(), 0, videoMemory, kWidth, palette)) return file.Commit(error, sync);
+  const int reason = errno;
+  const bool writeFailed = std::ferror(file.Stream());
   png_image_free(&image);
+  error = path + ": " + (writeFailed ? std::strerror(reason) : image.message) + "; " + file.Abandon();
   return false;
 }
 

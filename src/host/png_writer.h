@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/output_file.h"
 #include "pc/machine.h"
 
 namespace firedemo {
 
-// False with a message naming the file.
+// Put under its name only when whole (sync as for OutputFile::Commit);
+// false with a message naming the file and what was left.
 bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error);
+                     std::string& error, host::Sync sync = host::Sync::kNow);
 
 }  // namespace firedemo
