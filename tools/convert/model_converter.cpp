@@ -54,7 +54,7 @@ bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error) {
   if (scene == nullptr) {
     error = importer.GetErrorString();
     // What is left once points and lines are dropped is checked as a mesh.
-    if (error.find("contains no faces") != std::string::npos || error.find("no meshes") != std::string::npos) {
+    if (error.find("contains no faces") != std::string::npos || error.find("No meshes remaining") != std::string::npos) {
       error = "the file has no triangles";
     } else if (error.empty()) {
       error = "not a model file assimp can read";
@@ -94,8 +94,11 @@ bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error) {
 }
 
 void WeldMesh(Mesh& mesh) {
+  // Positions are compared byte for byte: adding 0 makes -0 the same as 0.
   std::vector<float> points;
-  for (const auto& p : mesh.positions) points.insert(points.end(), {float(p[0]), float(p[1]), float(p[2])});
+  for (const auto& p : mesh.positions) {
+    for (double c : p) points.push_back(static_cast<float>(c) + 0.0f);
+  }
   std::vector<unsigned> remap(mesh.positions.size());
   const size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, remap.size(), points.data(),
                                                     mesh.positions.size(), 3 * sizeof(float));
