@@ -1,3 +1,4 @@
+// Splitting and joining the whole-run fuzzer's input, and its scratch folder.
 #include "bundle.h"
 
 #include <sys/stat.h>
@@ -8,8 +9,6 @@
 #include <filesystem>
 
 namespace firedemo::fuzz {
-
-const char* const kDataFiles[kDataFileCount] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
 
 namespace {
 

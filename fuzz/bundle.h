@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/scene_layout.h"
+
 namespace firedemo::fuzz {
 
-constexpr int kDataFileCount = 4;
-extern const char* const kDataFiles[kDataFileCount];
+// The scene's data files, in the order the bundle holds them.
+constexpr int kDataFileCount = scene::kDataFileCount;
+inline constexpr const char* const* kDataFiles = scene::kDataFiles;
 
 enum class Entry { kFile, kMissing, kFolder };
 

@@ -7,6 +7,7 @@
 
 #include "bundle.h"
 #include "display/video.h"
+#include "driver/scene_layout.h"
 #include "engine3d/rasteriser.h"
 #include "image/image_draw.h"
 #include "image/image_table.h"
@@ -22,11 +23,12 @@ struct Load {
   int16_t x, y;  // where the picture is drawn
 };
 
+using namespace firedemo::scene;
 const Load kLoads[] = {
-    {1, 20, 219, 4, 0, 0},      // chrome.uta, the model's texture
-    {1, 79, 140, 2, 20, 4},     // mural.uta
-    {1, 3, 251, 3, 131, 56},    // text.uta
-    {2, 256, 0, 7, -40, 150},   // no palette, every value kept, slot past the table
+    {1, kChromeColourCount, kChromePaletteBase, kChromeSlot, 0, 0},  // the model's texture
+    {1, kMuralColourCount, kMuralPaletteBase, kMuralSlot, kMuralX, kMuralY},
+    {1, kTextColourCount, kTextPaletteBase, kTextSlot, kTextX, kTextY},
+    {2, 256, 0, 7, -40, 150},  // no palette, every value kept, slot past the table
 };
 
 void Require(bool condition, const char* what) {

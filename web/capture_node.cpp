@@ -13,8 +13,9 @@
 #include "driver/demo.h"
 #include "engine3d/engine.h"
 #include "frame.h"
-#include "options.h"
+#include "host/data_folder.h"
 #include "host/headless.h"
+#include "host/options.h"
 #include "pc/machine.h"
 
 namespace {
@@ -40,35 +41,33 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
 
 }  // namespace
 
+const options::ProgramInfo kProgram = {
+    "firedemo-capture-node", options::kCaptureNode,
+    "As firedemo-capture, under Node: --raw (a file, not standard output)\n"
+    "is its one output; the image writers are native-only.\n",
+    ""};
+
 int main(int argc, char** argv) {
-  capture::Options options;
-  std::string error;
-  if (!capture::ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "firedemo-capture-node: %s\n", error.c_str());
+  options::Options options;
+  const int status = options::ReadCommandLine(kProgram, argc, argv, options);
+  if (status >= 0) return status;
+  if (options.raw.empty() || options.raw == "-") {
+    std::fprintf(stderr, "firedemo-capture-node: --raw FILE is needed\nTry 'firedemo-capture-node --help'.\n");
     return 2;
   }
-  if (options.help || options.raw.empty() || options.raw == "-" || !options.png.empty() || !options.gif.empty() ||
-      !options.rgb.empty()) {
-    std::fprintf(stderr, "usage: node firedemo-capture-node.js [--data DIR] [--frames N] [--keys TEXT] --raw FILE\n"
-                         "(as firedemo-capture; --raw writes to a file only, other outputs are native-only)\n");
-    return options.help ? 0 : 2;
-  }
-  raw = std::fopen(options.raw.c_str(), "wb");
+  raw = std::fopen(data_folder::Absolute(options.raw).c_str(), "wb");
   if (raw == nullptr) {
     std::fprintf(stderr, "firedemo-capture-node: --raw %s: %s\n", options.raw.c_str(), std::strerror(errno));
     return 2;
   }
-  if (chdir(options.data.c_str()) != 0) {
-    std::fprintf(stderr, "firedemo-capture-node: --data %s: %s\n", options.data.c_str(), std::strerror(errno));
-    return 2;
-  }
+  if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
   headless::EndAfterRetraceStarts(options.frames + 1);
-  const int status = RunDemo();
+  const int demoStatus = RunDemo();
   if (std::fclose(raw) != 0 && !failed) {
     std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));
     failed = true;
   }
-  return failed ? 1 : status;
+  return failed ? 1 : demoStatus;
 }

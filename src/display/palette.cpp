@@ -54,4 +54,6 @@ void FadePaletteDown(int16_t first, int16_t last) { StepPaletteRange(first, last
 
 void FadePaletteUp(int16_t first, int16_t last) { StepPaletteRange(first, last, 63); }
 
+void ResetPalette() { PaletteReadBack = PaletteColour{0, 0, 0}; }
+
 }  // namespace firedemo

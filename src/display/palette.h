@@ -20,4 +20,7 @@ void ReadPaletteEntry(int16_t index);
 void FadePaletteDown(int16_t first, int16_t last);
 void FadePaletteUp(int16_t first, int16_t last);
 
+// PaletteReadBack back to black, as at program start.
+void ResetPalette();
+
 }  // namespace firedemo

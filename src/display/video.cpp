@@ -34,6 +34,11 @@ void PresentFrame() {
   std::memcpy(VideoMemory, VirtualScreen, kFrameSize);
 }
 
+void ResetVideo() {
+  free(VirtualScreen);
+  VirtualScreen = nullptr;
+}
+
 uint8_t GetScreenPixel(int16_t x, int16_t y) {
   // A 16-bit offset, as in the segment; beyond the frame nothing is read.
   const uint16_t offset = static_cast<uint16_t>(y * kScreenWidth + x);

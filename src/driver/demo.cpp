@@ -1,23 +1,19 @@
-// The program entry: brings the display up, runs the frame loop until
-// Escape and takes everything down again.
+// The demo: brings the display up, runs the frame loop until Escape and
+// takes everything down again.
 #include <cstdio>
-#include <cstdlib>
 
 #include "display/video.h"
 #include "driver/demo.h"
 #include "driver/scene.h"
+#include "pc/keys.h"
 #include "pc/pc.h"
 
 namespace firedemo {
 
-namespace {
-constexpr uint8_t kEscape = 27;
-}
-
 int RunDemo() {
   if (InitVideo() != 0) {
     printf("Not enough memory available to allocate virtual screen.\n");
-    exit(1);
+    return 1;
   }
   SetUpScene();
   ClearScreen(0);
@@ -32,7 +28,7 @@ int RunDemo() {
       lastCharacter = static_cast<uint8_t>(getch());
       HandleSceneKey(lastCharacter);
     }
-  } while (lastCharacter != kEscape);
+  } while (lastCharacter != kKeyEscape);
 
   TearDownScene();
   ShutdownVideo();

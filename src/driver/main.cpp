@@ -1,8 +1,9 @@
-// firedemo in a window.
+// firedemo in a web page, which passes no command line (the window program
+// starts in window_main.cpp).
 #include "driver/demo.h"
-#include "pc/machine.h"
+#include "host/signals.h"
 
 int main() {
-  firedemo::machine::EndOnInterrupt();
-  return firedemo::RunDemo();
+  firedemo::host::EndRunOnSignals("firedemo");
+  return firedemo::host::RunStatus(firedemo::RunDemo());
 }

@@ -3,6 +3,7 @@
 #include "driver/scene.h"
 
 #include "display/palette.h"
+#include "driver/scene_layout.h"
 #include "engine3d/engine.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"
@@ -14,17 +15,12 @@
 
 namespace firedemo {
 
-SceneTrackerRecord SceneTracker = {100, -40, 200};
+SceneTrackerRecord SceneTracker = {scene::kBallStartX, scene::kBallStartY, scene::kBallStartZ};
 
 namespace {
 
-constexpr int16_t kModel = 0;
-constexpr int16_t kFireA = 0;
-constexpr int16_t kFireB = 1;
-constexpr int16_t kMural = 2;
-constexpr int16_t kText = 3;
-constexpr int16_t kChrome = 4;
-constexpr int16_t kMove = 10;
+using namespace scene;
+
 constexpr uint8_t kMatched = '/';
 
 enum Axis : uint8_t { kAxisX, kAxisY, kAxisZ };
@@ -38,8 +34,9 @@ struct MovementKey {
   int16_t bound;
 };
 const MovementKey kMovementKeys[] = {
-    {'j', kAxisX, -kMove, -320}, {'k', kAxisX, kMove, 320},  {'i', kAxisY, -kMove, -200},
-    {'m', kAxisY, kMove, 200},   {'z', kAxisZ, -kMove, -3000}, {'a', kAxisZ, kMove, 3000},
+    {'j', kAxisX, -kBallStep, -kBallBoundX}, {'k', kAxisX, kBallStep, kBallBoundX},
+    {'i', kAxisY, -kBallStep, -kBallBoundY}, {'m', kAxisY, kBallStep, kBallBoundY},
+    {'z', kAxisZ, -kBallStep, -kBallBoundZ}, {'a', kAxisZ, kBallStep, kBallBoundZ},
 };
 
 int16_t* TrackerOf(Axis axis) {
@@ -56,13 +53,13 @@ int16_t* TrackerOf(Axis axis) {
 void MoveModel(Axis axis, int16_t delta) {
   switch (axis) {
     case kAxisX:
-      MoveObjectX(kModel, delta);
+      MoveObjectX(kModelObject, delta);
       break;
     case kAxisY:
-      MoveObjectY(kModel, delta);
+      MoveObjectY(kModelObject, delta);
       break;
     default:
-      MoveObjectZ(kModel, delta);
+      MoveObjectZ(kModelObject, delta);
       break;
   }
 }
@@ -72,40 +69,40 @@ void MoveModel(Axis axis, int16_t delta) {
 void SetUpScene() {
   InitEngine();
   AllocateImages();
-  for (int16_t x = 0; x <= 79; ++x) {
-    for (int16_t y = 0; y <= 99; ++y) {
-      SetImagePixel(kFireA, x, y, 0);
-      SetImagePixel(kFireB, x, y, 74);
+  for (int16_t x = 0; x < kFireWidth; ++x) {
+    for (int16_t y = 0; y < kFireHeight; ++y) {
+      SetImagePixel(kFireSlotA, x, y, kFireColdA);
+      SetImagePixel(kFireSlotB, x, y, kFireColdB);
     }
   }
-  for (int16_t i = 0; i <= 63; ++i) {
-    SetPaletteEntry(i, i, i, i);
-    SetPaletteEntry(static_cast<int16_t>(74 + i), i, 0, i);
+  for (int16_t i = 0; i < kRampLength; ++i) {
+    SetPaletteEntry(static_cast<int16_t>(kGreyRampBase + i), i, i, i);
+    SetPaletteEntry(static_cast<int16_t>(kMagentaRampBase + i), i, 0, i);
   }
-  LoadTexture("chrome.uta", 1, 20, 219, kChrome);
-  LoadTexture("mural.uta", 1, 79, 140, kMural);
-  LoadTexture("text.uta", 1, 3, 251, kText);
-  SetPaletteEntry(0, 0, 0, 0);
-  LoadModel("ball.mdl");
-  MoveObjectX(kModel, 100);
-  MoveObjectY(kModel, -40);
-  MoveObjectZ(kModel, 200);
-  SceneTracker = {100, -40, 200};
+  LoadTexture(kChromeFile, 1, kChromeColourCount, kChromePaletteBase, kChromeSlot);
+  LoadTexture(kMuralFile, 1, kMuralColourCount, kMuralPaletteBase, kMuralSlot);
+  LoadTexture(kTextFile, 1, kTextColourCount, kTextPaletteBase, kTextSlot);
+  SetPaletteEntry(0, 0, 0, 0);  // black once more, over what the pictures gave it
+  LoadModel(kModelFile);
+  MoveObjectX(kModelObject, kBallStartX);
+  MoveObjectY(kModelObject, kBallStartY);
+  MoveObjectZ(kModelObject, kBallStartZ);
+  SceneTracker = {kBallStartX, kBallStartY, kBallStartZ};
 }
 
 void DrawSceneFrame() {
-  UpdateFire(kFireA, 4, 0, 100, 1);
-  UpdateFire(kFireB, 4, 74, 155, -1);
-  DrawImageScaled(kFireA, 10, 20, 2, 0);
-  DrawImageScaled(kFireB, 10, 20, 2, 1);
-  MirrorScreen(10, 20, 159, 199, 310);
-  RotateObjectX(kModel, 5);
-  RotateObjectY(kModel, 5);
-  RotateObjectZ(kModel, 5);
-  PrepareObject(kModel, 0);
-  DrawObject(kModel);
-  DrawImageMasked(kMural, 20, 4, 140);
-  DrawImageMasked(kText, 131, 56, 251);
+  UpdateFire(kFireSlotA, kFireChance, kFireColdA, kFireHotA, kFireDriftA);
+  UpdateFire(kFireSlotB, kFireChance, kFireColdB, kFireHotB, kFireDriftB);
+  DrawImageScaled(kFireSlotA, kFireX, kFireY, kFireScale, 0);
+  DrawImageScaled(kFireSlotB, kFireX, kFireY, kFireScale, 1);
+  MirrorScreen(kMirrorXStart, kMirrorYStart, kMirrorXEnd, kMirrorYEnd, kMirrorAxis);
+  RotateObjectX(kModelObject, kBallTurn);
+  RotateObjectY(kModelObject, kBallTurn);
+  RotateObjectZ(kModelObject, kBallTurn);
+  PrepareObject(kModelObject, 0);
+  DrawObject(kModelObject);
+  DrawImageMasked(kMuralSlot, kMuralX, kMuralY, kMuralPaletteBase);  // index 0 of each picture is see-through
+  DrawImageMasked(kTextSlot, kTextX, kTextY, kTextPaletteBase);
 }
 
 void HandleSceneKey(uint8_t key) {

@@ -69,6 +69,13 @@ void ResetObjects() {
   faceCount = 0;
 }
 
+void ResetEngine() {
+  centreX = centreY = viewerZ = focal = clipMaxX = clipMaxY = 0;
+  farLimit = 0.0f;
+  std::memset(cosTable, 0, sizeof cosTable);
+  std::memset(sinTable, 0, sizeof sinTable);
+}
+
 void BuildTrigTables() {
   for (int16_t i = 0; i < kTrigEntries; ++i) {
     const double angle = static_cast<double>(i) * kAngleStep;  // exact

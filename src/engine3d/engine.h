@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine3d/exact_float.h"
+
 namespace firedemo {
 
 // The engine's floating work: extended precision where the machine has it
@@ -30,6 +32,8 @@ extern double sinTable[kTrigEntries];
 
 void InitEngine();
 void ResetObjects();
+// The view and the tables back to zero, as before InitEngine.
+void ResetEngine();
 void BuildTrigTables();
 EngineFloat ProjectX(float x, float z);
 EngineFloat ProjectY(float y, float z);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace firedemo {
 
@@ -81,6 +82,13 @@ int16_t LoadModel(const char* fileName) {
   std::fclose(file);
   object.endFace = faceCount;
   return lastObject;
+}
+
+void ResetModelTables() {
+  std::memset(FaceTable, 0, sizeof FaceTable);
+  std::memset(ObjectTable, 0, sizeof ObjectTable);
+  faceCount = 0;
+  lastObject = -1;
 }
 
 void MoveObjectX(int16_t object, int16_t delta) {

@@ -31,6 +31,8 @@ inline bool IsObjectIndex(int16_t object) { return object >= 0 && object < kMaxO
 // Returns the new object's index, or -1 (with a message) when the file
 // cannot be opened.
 int16_t LoadModel(const char* fileName);
+// Both tables empty and every record zero, as at program start.
+void ResetModelTables();
 void MoveObjectX(int16_t object, int16_t delta);
 void MoveObjectY(int16_t object, int16_t delta);
 void MoveObjectZ(int16_t object, int16_t delta);

@@ -1,6 +1,7 @@
 #include "engine3d/visibility.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine3d/engine.h"
 
@@ -70,6 +71,11 @@ void SortFarToNear(int16_t keys[], int16_t n) {
 }
 
 }  // namespace
+
+void ResetVisibility() {
+  std::memset(VisibleList, 0, sizeof VisibleList);
+  visibleCount = 0;
+}
 
 void LoadFaceVertices(const Face& face, FaceVertices* v) {
   *v = FaceVertices{{face.x1, face.x2, face.x3}, {face.y1, face.y2, face.y3}, {face.z1, face.z2, face.z3}};

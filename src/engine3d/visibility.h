@@ -24,4 +24,7 @@ void ProjectFace(const FaceVertices& v, int16_t sx[3], int16_t sy[3]);
 
 void PrepareObject(int16_t object, uint8_t keepBackHalf);
 
+// An empty list of zeros, as at program start.
+void ResetVisibility();
+
 }  // namespace firedemo

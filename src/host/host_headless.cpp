@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "host/headless.h"
+#include "host/signals.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -39,6 +40,7 @@ void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, cons
 }
 
 void PollInput(bool waitingForKey) {
+  if (TakeEndRequest()) machine::PushEscapeFirst();
   const bool ending = state.endAfter > 0 && machine::RetraceStartsSeen() >= state.endAfter;
   // A program waiting for a key that will never come is ended too.
   if (!state.endDelivered && (ending || (waitingForKey && machine::KeysWaiting() == 0))) {

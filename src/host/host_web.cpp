@@ -15,6 +15,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/shown_picture.h"
 #include "host/window_scaler.h"
 
 namespace firedemo {

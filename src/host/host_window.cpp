@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/shown_picture.h"
+#include "host/signals.h"
+#include "host/time_control.h"
+#include "host/window.h"
 #include "host/window_scaler.h"
 
 namespace firedemo {
@@ -21,8 +27,12 @@ namespace firedemo {
 namespace {
 
 constexpr int kKeyBufferLimit = 32;  // characters; more typed ahead is dropped
+constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
+constexpr int kPausedWaitMs = 50;
 
 struct WindowState {
+  options::Options settings;
+  int windowedWidth = 0, windowedHeight = 0;  // the size to come back to from full screen
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   WindowScaler scaler;
@@ -32,33 +42,54 @@ struct WindowState {
   uint32_t colours[256] = {};
   uint32_t coloursFormat = 0;  // the pixel format colours are in
   std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
+  TimeControl time;               // the emulated PC's clock: pause, step, slow motion
+  int64_t picture = 0;            // the number of the picture the window shows
+  int64_t refresh = 0;            // and of the refresh that showed it
+  bool replaying = false;         // replayed keys are still to come
+  std::string title;
 };
 
 WindowState win;
 
-void OpenWindow() {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "firedemo: cannot open a window: %s\n", SDL_GetError());
+constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
+
+// --window, --scale N (N x the unit), or 4 x the unit, less while the
+// screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
+void InitialSize(int& width, int& height) {
+  const options::Options& s = win.settings;
+  const int unitHeight = s.aspect == options::Aspect::kSquare ? 200 : 240;
+  if (s.windowWidth > 0) {
+    width = s.windowWidth;
+    height = s.windowHeight;
     return;
   }
-  // 1280 x 960, or the largest multiple of 320 x 240 the screen has room for.
-  int width = 1280, height = 960;
+  const int scale = s.scale > 0 ? s.scale : 4;
+  width = 320 * scale;
+  height = unitHeight * scale;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (s.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     while (width > 320 && (width > usable.w || height > usable.h)) {
       width -= 320;
-      height -= 240;
+      height -= unitHeight;
     }
   }
-  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE);
-  if (win.window == nullptr) {
-    std::fprintf(stderr, "firedemo: cannot open a window: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return;
-  }
+}
+
+[[noreturn]] void NoWindow(const char* reason) {
+  std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", reason);
+  std::exit(1);
+}
+
+void OpenWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
+  int width = 0, height = 0;
+  InitialSize(width, height);
+  win.windowedWidth = width;
+  win.windowedHeight = height;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (win.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (win.window == nullptr) NoWindow(SDL_GetError());
+  SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
   // For measuring: one line per refresh put in the window, its number (from
@@ -80,31 +111,101 @@ void CloseWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Back from full screen the window takes its earlier size again itself:
+// without a window manager nobody else restores it.
 void ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
   SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
   win.needsFullRedraw = true;
 }
 
 // PC scan codes of the keys that arrive as 0 followed by the code.
 int ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return 72;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_DOWN: return 80;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
+    case SDLK_UP: return kScanUp;
+    case SDLK_LEFT: return kScanLeft;
+    case SDLK_RIGHT: return kScanRight;
+    case SDLK_DOWN: return kScanDown;
+    case SDLK_HOME: return kScanHome;
+    case SDLK_END: return kScanEnd;
+    case SDLK_PAGEUP: return kScanPageUp;
+    case SDLK_PAGEDOWN: return kScanPageDown;
+    case SDLK_INSERT: return kScanInsert;
+    case SDLK_DELETE: return kScanDelete;
+    case SDLK_F11: return kScanF11;
+    case SDLK_F12: return kScanF12;
     default:
-      if (key >= SDLK_F1 && key <= SDLK_F10) return 59 + (key - SDLK_F1);
+      if (key >= SDLK_F1 && key <= SDLK_F10) return kScanF1 + (key - SDLK_F1);
       return -1;
   }
+}
+
+int64_t RealNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void UpdateTitle() {
+  std::string state;
+  auto add = [&state](const std::string& part) { state += (state.empty() ? "" : ", ") + part; };
+  if (win.replaying) add("replaying");
+  if (win.time.Paused()) add("paused at picture " + std::to_string(win.picture));
+  if (win.time.Slowdown() > 0) add("1/" + std::to_string(1 << win.time.Slowdown()) + " speed");
+  const std::string title = state.empty() ? "firedemo" : "firedemo (" + state + ")";
+  if (title == win.title || win.window == nullptr) return;
+  win.title = title;
+  SDL_SetWindowTitle(win.window, title.c_str());
+}
+
+// The viewer's keys, which the demo never sees: Pause or P pauses and goes
+// on, period runs one picture further, minus and plus halve and double the
+// speed (1, 1/2, 1/4, 1/8). The characters are taken as typed, whatever the
+// keyboard's layout.
+bool ViewerKey(SDL_Keycode key, bool repeat) {
+  if (key != SDLK_PAUSE && key != SDLK_p) return false;
+  if (!repeat) win.time.SetPaused(!win.time.Paused(), RealNow());
+  UpdateTitle();
+  return true;
+}
+
+bool ViewerCharacter(unsigned char ch) {
+  const int64_t real = RealNow();
+  switch (ch) {
+    case 'p':
+    case 'P': return true;  // taken as a key
+    case '.': win.time.Step(win.picture, real); break;
+    case '-': win.time.SetSlowdown(win.time.Slowdown() + 1, real); break;
+    case '+':
+    case '=': win.time.SetSlowdown(win.time.Slowdown() - 1, real); break;
+    default: return false;
+  }
+  UpdateTitle();
+  return true;
+}
+
+// An end asked for (Escape, the window closed) goes on from a pause.
+void EndAsked() {
+  if (win.time.Paused() || win.time.Stepping()) win.time.SetPaused(false, RealNow());
+  UpdateTitle();
+}
+
+// The user's keys, except while a replay still has keys to give: then only
+// Escape counts, and ends the replay at once.
+void GiveKey(uint8_t character) {
+  if (win.replaying && character != kKeyEscape) return;
+  if (character == kKeyEscape) EndAsked();
+  if (win.replaying) {
+    machine::PushEscapeFirst();
+  } else {
+    machine::PushKey(character);
+  }
+}
+
+void GiveExtendedKey(uint8_t scanCode) {
+  if (!win.replaying) machine::PushExtendedKey(scanCode);
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
@@ -114,26 +215,27 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     if (!event.repeat) ToggleFullscreen();
     return;
   }
+  if (!(mod & (KMOD_CTRL | KMOD_ALT)) && ViewerKey(key, event.repeat != 0)) return;
   switch (key) {
-    case SDLK_ESCAPE: machine::PushKey(27); return;
+    case SDLK_ESCAPE: GiveKey(kKeyEscape); return;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: machine::PushKey(13); return;
-    case SDLK_BACKSPACE: machine::PushKey(8); return;
-    case SDLK_TAB: machine::PushKey(9); return;
+    case SDLK_KP_ENTER: GiveKey(kKeyEnter); return;
+    case SDLK_BACKSPACE: GiveKey(kKeyBackspace); return;
+    case SDLK_TAB: GiveKey(kKeyTab); return;
     default: break;
   }
   const int scan = ExtendedScanCode(key);
   if (scan >= 0) {
-    machine::PushExtendedKey(static_cast<uint8_t>(scan));
+    GiveExtendedKey(static_cast<uint8_t>(scan));
   } else if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z) {
-    machine::PushKey(static_cast<uint8_t>(key - SDLK_a + 1));  // Ctrl+A is 1, as on the console
+    GiveKey(static_cast<uint8_t>(key - SDLK_a + 1));  // Ctrl+A is 1, as on the console
   }
 }
 
 void OnTextInput(const SDL_TextInputEvent& event) {
   for (const char* c = event.text; *c != '\0'; ++c) {
     const unsigned char ch = static_cast<unsigned char>(*c);
-    if (ch >= 32 && ch < 127) machine::PushKey(ch);  // printable ASCII as typed
+    if (ch >= 32 && ch < 127 && !ViewerCharacter(ch)) GiveKey(ch);  // printable ASCII as typed
   }
 }
 
@@ -141,7 +243,10 @@ void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: machine::PushEscapeFirst(); break;
+      case SDL_QUIT:
+        EndAsked();
+        machine::PushEscapeFirst();
+        break;
       case SDL_KEYDOWN: OnKeyDown(event.key); break;
       case SDL_TEXTINPUT: OnTextInput(event.text); break;
       case SDL_WINDOWEVENT:
@@ -167,7 +272,8 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (resized) {
     win.surfaceWidth = surface->w;
     win.surfaceHeight = surface->h;
-    win.scaler.Resize(surface->w, surface->h);
+    win.scaler.Resize(surface->w, surface->h,
+                      ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
     if (!direct) win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
   }
   if (dacChanged || formatChanged) {
@@ -211,17 +317,31 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
 
 namespace host {
 
-int64_t Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+int64_t Now() { return win.time.Now(RealNow()); }
 
+// Paused, the clock stands still and only the window's events are taken;
+// in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(deadline / 1000000000);
-  ts.tv_nsec = static_cast<long>(deadline % 1000000000);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+  for (;;) {
+    if (win.time.Paused()) {
+      if (win.window == nullptr) win.time.SetPaused(false, RealNow());
+      SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+      PumpEvents();
+      if (EndRequestWaiting()) EndAsked();  // a signal goes on to the end
+      if (win.needsFullRedraw) Present(win.refresh, win.shown.frame(), win.shown.dac());
+      continue;
+    }
+    const int64_t real = RealNow();
+    if (win.time.Now(real) >= deadline) return;
+    const bool slow = win.time.Slowdown() > 0 && win.window != nullptr;
+    const int64_t until = slow ? std::min(win.time.RealTimeOf(deadline), real + kViewerKeysNs)
+                               : win.time.RealTimeOf(deadline);
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(until / 1000000000);
+    ts.tv_nsec = static_cast<long>(until % 1000000000);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    if (slow) PumpEvents();
+  }
 }
 
 void EnterMode(uint8_t mode) {
@@ -232,12 +352,45 @@ void EnterMode(uint8_t mode) {
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
   PumpEvents();
+  win.picture = machine::PicturesPresented();
+  win.refresh = last;
   Present(last, videoMemory, dac);
+  // A refresh begun before a pause is still shown, under its own number.
+  if (win.time.PictureShown(win.picture, RealNow()) || win.time.Paused()) UpdateTitle();
 }
 
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
+  if (TakeEndRequest()) machine::PushEscapeFirst();
+  if (win.replaying && machine::ReplayKeysLeft() == 0) {
+    win.replaying = false;  // the user's keys count from here
+    UpdateTitle();
+  }
 }
 
 }  // namespace host
+
+namespace window {
+
+bool Start(const options::Options& options) {
+  win.settings = options;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", SDL_GetError());
+    return false;
+  }
+  // SDL falls back to drivers that show nothing; only the user may choose them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((asked == nullptr || *asked == '\0') && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace window
 }  // namespace firedemo

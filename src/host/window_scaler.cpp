@@ -7,8 +7,8 @@ namespace firedemo {
 
 namespace {
 
-constexpr int kSourceWidth = 320;
-constexpr int kSourceHeight = 200;
+constexpr int kSourceWidth = kGraphicsWidth;
+constexpr int kSourceHeight = kGraphicsHeight;
 
 // w/256 of p plus the rest of q, each 8-bit channel on its own.
 inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
@@ -26,14 +26,6 @@ void BlendRows(const uint8_t* __restrict p, const uint8_t* __restrict q, uint8_t
 
 }  // namespace
 
-bool ShownPicture::Take(const uint8_t* videoMemory, const machine::Dac& dac, bool* coloursChanged) {
-  *coloursChanged = std::memcmp(dac, dac_, sizeof dac_) != 0;
-  const bool frameChanged = std::memcmp(videoMemory, frame_.data(), frame_.size()) != 0;
-  if (*coloursChanged) std::memcpy(dac_, dac, sizeof dac_);
-  if (frameChanged) std::memcpy(frame_.data(), videoMemory, frame_.size());
-  return *coloursChanged || frameChanged;
-}
-
 std::vector<WindowScaler::Tap> WindowScaler::Taps(int sourceSize, int outputSize) {
   // Output pixel j covers [j, j + 1) * sourceSize / outputSize of the source;
   // in units of 1 / outputSize of a source pixel that is [j * s, (j + 1) * s).
@@ -50,11 +42,24 @@ std::vector<WindowScaler::Tap> WindowScaler::Taps(int sourceSize, int outputSize
   return taps;
 }
 
-void WindowScaler::Resize(int windowWidth, int windowHeight) {
+void WindowScaler::Resize(int windowWidth, int windowHeight, ScalerLayout layout) {
   windowWidth = std::max(windowWidth, 1);
   windowHeight = std::max(windowHeight, 1);
-  boxWidth_ = std::min(windowWidth, windowHeight * 4 / 3);
-  boxHeight_ = std::min(windowHeight, boxWidth_ * 3 / 4);
+  // Shape w:h of the box.
+  const int w = layout.square ? 8 : 4, h = layout.square ? 5 : 3;
+  boxWidth_ = std::min(windowWidth, windowHeight * w / h);
+  boxHeight_ = std::min(windowHeight, boxWidth_ * h / w);
+  if (layout.integer) {
+    // Factors a across, b down; the largest that fits, else the smooth box.
+    for (int a = windowWidth / kSourceWidth; a >= 1; --a) {
+      const int b = layout.square ? a : (6 * a + 2) / 5;
+      if (b * kSourceHeight <= windowHeight) {
+        boxWidth_ = a * kSourceWidth;
+        boxHeight_ = b * kSourceHeight;
+        break;
+      }
+    }
+  }
   boxWidth_ = std::max(boxWidth_, 1);
   boxHeight_ = std::max(boxHeight_, 1);
   boxX_ = (windowWidth - boxWidth_) / 2;

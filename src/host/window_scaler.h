@@ -1,34 +1,29 @@
-// Shows a 320x200 frame at 4:3 in a window of any size, crisp: as if each
-// pixel were enlarged by the next whole factor and the result smoothly
-// scaled down into the largest 4:3 box that fits, with black bars around.
+// Shows a 320x200 frame at 4:3 (or with square pixels) in a window of any
+// size, crisp: as if each pixel were enlarged by the next whole factor and
+// the result smoothly scaled down into the largest box of that shape that
+// fits, with black bars around.
 // Every output pixel then covers at most two source pixels per direction,
 // blended by how much of it each covers.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace firedemo {
 
-// The picture a host's screen shows, so that a refresh which changes
-// nothing is not drawn again.
-class ShownPicture {
- public:
-  // Takes this refresh's video memory and colours. True when either differs
-  // from the last taken; *coloursChanged tells the colours alone.
-  bool Take(const uint8_t* videoMemory, const machine::Dac& dac, bool* coloursChanged);
-
- private:
-  std::vector<uint8_t> frame_ = std::vector<uint8_t>(kVideoMemorySize);
-  machine::Dac dac_ = {};
+// The box's shape: 4:3 (as a monitor showed mode 13h) or square pixels
+// (320:200); with integer, only whole-number factors per direction (for
+// 4:3 the vertical one nearest 6/5 of the horizontal: exactly 4:3 at 5 x 6).
+struct ScalerLayout {
+  bool integer = false;
+  bool square = false;
 };
 
 class WindowScaler {
  public:
-  // Lays the 4:3 box out in a window of the given size (at least 1 x 1).
-  void Resize(int windowWidth, int windowHeight);
+  // Lays the box out in a window of the given size (at least 1 x 1).
+  void Resize(int windowWidth, int windowHeight, ScalerLayout layout = {});
   int boxX() const { return boxX_; }
   int boxY() const { return boxY_; }
   int boxWidth() const { return boxWidth_; }

@@ -1,17 +1,13 @@
+// The fire effect: new heat along the bottom, then each pixel smoothed
+// from those below it and a side neighbour.
 #include "image/fire.h"
 
 #include <algorithm>
 
 #include "image/image_table.h"
+#include "image/random.h"
 
 namespace firedemo {
-
-uint32_t randState = 1;
-
-int16_t rand() {
-  randState = randState * 22695477u + 1u;
-  return static_cast<int16_t>((randState >> 16) & 0x7FFF);
-}
 
 namespace {
 

@@ -36,4 +36,9 @@ void FreeImages() {
   }
 }
 
+void ResetImageTable() {
+  FreeImages();
+  highestAllocatedSlot = -1;
+}
+
 }  // namespace firedemo

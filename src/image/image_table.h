@@ -17,6 +17,9 @@ extern int16_t highestAllocatedSlot;  // -1 until AllocateImages gives one
 
 void AllocateImages();
 void FreeImages();
+// Releases every buffer and empties the table, as at program start (no
+// slot allocated).
+void ResetImageTable();
 
 // The queries and pixel operations are inline: the fire and the rasteriser
 // go through them for every pixel. A slot number outside the table, a slot

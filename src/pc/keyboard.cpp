@@ -1,9 +1,10 @@
 // The console keyboard: a BIOS-like buffer of characters that the host
 // fills and kbhit/getch drain.
-#include <csignal>
 #include <deque>
+#include <vector>
 
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pc_internal.h"
@@ -12,23 +13,18 @@ namespace firedemo {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
 constexpr int64_t kGetchPollNs = 5000000;
 
 std::deque<uint8_t> keyBuffer;
 int64_t keyBufferLimit = 0;
-volatile std::sig_atomic_t interruptRequested = 0;
+int64_t keyChecks = 0;
+std::vector<machine::PictureKey> keysRead;
+std::deque<machine::PictureKey> replayQueue;
 
-void OnInterrupt(int signalNumber) {
-  interruptRequested = 1;
-  std::signal(signalNumber, SIG_DFL);
-}
-
-void TakeInput(bool waitingForKey) {
-  host::PollInput(waitingForKey);
-  if (interruptRequested) {
-    interruptRequested = 0;
-    machine::PushEscapeFirst();
+void GiveReplayKeys() {
+  while (!replayQueue.empty() && replayQueue.front().picture <= keyChecks) {
+    keyBuffer.push_back(replayQueue.front().code);
+    replayQueue.pop_front();
   }
 }
 
@@ -39,20 +35,24 @@ bool Fits(int64_t characters) {
 }  // namespace
 
 int kbhit() {
+  // Counted first: from here on video memory holds the picture of this number.
+  ++keyChecks;
   machine::CatchUpDisplay();
-  TakeInput(false);
+  host::PollInput(false);
+  GiveReplayKeys();
   return keyBuffer.empty() ? 0 : 1;
 }
 
 int getch() {
   machine::CatchUpDisplay();
-  TakeInput(false);
+  host::PollInput(false);
   while (keyBuffer.empty()) {
     machine::WaitUntil(host::Now() + kGetchPollNs);
-    TakeInput(true);
+    host::PollInput(true);
   }
   const uint8_t character = keyBuffer.front();
   keyBuffer.pop_front();
+  keysRead.push_back({keyChecks, character});
   return character;
 }
 
@@ -61,7 +61,9 @@ namespace machine {
 void ResetKeyboard() {
   keyBuffer.clear();
   keyBufferLimit = 0;
-  interruptRequested = 0;
+  keyChecks = 0;
+  keysRead.clear();
+  replayQueue.clear();
 }
 
 void PushKey(uint8_t character) {
@@ -70,20 +72,20 @@ void PushKey(uint8_t character) {
 
 void PushExtendedKey(uint8_t scanCode) {
   if (!Fits(2)) return;
-  keyBuffer.push_back(0);
+  keyBuffer.push_back(kExtendedKeyPrefix);
   keyBuffer.push_back(scanCode);
 }
 
-void PushEscapeFirst() { keyBuffer.push_front(kEscape); }
+void PushEscapeFirst() { keyBuffer.push_front(kKeyEscape); }
 
 int64_t KeysWaiting() { return static_cast<int64_t>(keyBuffer.size()); }
 
 void SetKeyBufferLimit(int64_t characters) { keyBufferLimit = characters; }
 
-void EndOnInterrupt() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
+int64_t PicturesPresented() { return keyChecks; }
+const std::vector<PictureKey>& KeysRead() { return keysRead; }
+void QueueReplayKey(PictureKey key) { replayQueue.push_back(key); }
+int64_t ReplayKeysLeft() { return static_cast<int64_t>(replayQueue.size()); }
 
 }  // namespace machine
 }  // namespace firedemo

@@ -1,15 +1,10 @@
 // The emulated PC's own controls, for its hosts, tools and tests; the
-// system's Parts never call these.
+// demo's code (src/driver, display, image, engine3d) never calls these.
 #pragma once
 #include <cstdint>
+#include <vector>
 
-namespace firedemo {
-
-// A 6-bit DAC component as 8 bits, round(v * 255 / 63), wherever a host or
-// tool shows colours. 63 is odd, so no value lies halfway.
-inline uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
-
-}  // namespace firedemo
+#include "pc/dac.h"
 
 namespace firedemo::machine {
 
@@ -21,8 +16,6 @@ constexpr int64_t kRetraceEndLine = 414;
 // One line lasts 800 / 25.175 MHz = 32000000 / 1007 ns.
 constexpr int64_t kLineNsNumerator = 32000000;
 constexpr int64_t kLineNsDenominator = 1007;
-
-using Dac = uint8_t[256][3];
 
 // Power-on state: text mode, default colours, video memory 0, no keys.
 void Reset();
@@ -42,8 +35,24 @@ void PushExtendedKey(uint8_t scanCode);
 void PushEscapeFirst();  // ahead of everything waiting
 int64_t KeysWaiting();
 void SetKeyBufferLimit(int64_t characters);  // 0: no limit
-// SIGINT and SIGTERM deliver Escape ahead of waiting keys, once; a second
-// signal ends the process the usual way.
-void EndOnInterrupt();
+
+// Pictures and key checks. The frame loop checks for a key once per pass,
+// right after presenting, so key check k follows picture k (picture 0 is
+// the cleared picture of start-up). PicturesPresented counts the checks
+// begun; it is also the number of the picture in video memory, which every
+// refresh a host is given to show shows.
+int64_t PicturesPresented();
+
+// A key by the picture whose key check it belongs to.
+struct PictureKey {
+  int64_t picture;
+  uint8_t code;
+};
+// Every character getch returned since Reset, in order.
+const std::vector<PictureKey>& KeysRead();
+// Replay: before the key check that follows picture N, every queued key with
+// picture <= N goes into the buffer, in queue order, past any limit.
+void QueueReplayKey(PictureKey key);
+int64_t ReplayKeysLeft();
 
 }  // namespace firedemo::machine

@@ -20,8 +20,12 @@ constexpr uint16_t kPortDacData = 0x3C9;
 uint8_t ReadPort(uint16_t port);
 void WritePort(uint16_t port, uint8_t value);
 
-// Video memory at A000h:0, laid out like the virtual screen in mode 13h.
-constexpr int kVideoMemorySize = 64000;
+// Video memory at A000h:0. In mode 13h pixel (x, y) is the byte at
+// y * 320 + x, row 0 at the top; every other module takes the frame's size
+// from here.
+constexpr int kGraphicsWidth = 320;
+constexpr int kGraphicsHeight = 200;
+constexpr int kVideoMemorySize = kGraphicsWidth * kGraphicsHeight;
 extern uint8_t* const VideoMemory;
 
 // Console keyboard: kbhit never waits; getch reads one character without

@@ -21,7 +21,7 @@ class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::ResetMachine();
-    PaletteReadBack = PaletteColour{0, 0, 0};
+    ResetPalette();
   }
 };
 

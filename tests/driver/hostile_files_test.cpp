@@ -21,6 +21,7 @@
 
 #include "display/video.h"
 #include "driver/demo.h"
+#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "image/image_table.h"
 #include "host/headless.h"
@@ -193,8 +194,9 @@ std::vector<bool> ColoursIn(const DemoRun& run, int x0, int y0, int x1, int y1) 
   return seen;
 }
 
-const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
-constexpr int kChromeSlot = 4, kMuralSlot = 2;
+using scene::kChromeSlot;
+using scene::kDataFiles;
+using scene::kMuralSlot;
 
 class HostileFilesTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 
 #include "display/video.h"
 #include "driver/scene.h"
+#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
 #include "image/image_table.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
+using scene::kDataFiles;
 const std::string kSceneData = FIREDEMO_SOURCE_DIR "/tests/driver/scene_data";
 
 using Frame = std::vector<uint8_t>;

@@ -1,17 +1,20 @@
-// SIGINT and SIGTERM in the middle of a run end it like Escape: after the
-// frame on the screen, through the scene's tear-down and the display's
-// shut-down, with status 0; freeing the images again releases nothing.
+// SIGINT, SIGTERM and SIGHUP in the middle of a run end it like Escape:
+// after the frame on the screen, through the scene's tear-down and the
+// display's shut-down, with status 128 + the signal; freeing the images
+// again releases nothing. A second signal ends the process at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "display/video.h"
 #include "driver/demo.h"
 #include "image/image_table.h"
 #include "host/headless.h"
+#include "host/signals.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "system_reset.h"
@@ -20,8 +23,8 @@ namespace firedemo {
 namespace {
 
 TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signalNumber == SIGINT ? "SIGINT" : "SIGTERM");
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
     test::ResetSystemToProgramStart();
     ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
     int64_t refreshes = 0;
@@ -29,8 +32,8 @@ TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
       if (++refreshes == 10) raise(signalNumber);
     });
     headless::TypeKeys(std::string(30, 'k'));  // the signal's Escape goes ahead of these
-    machine::EndOnInterrupt();
-    EXPECT_EQ(RunDemo(), 0);
+    host::EndRunOnSignals("shutdown_test");
+    EXPECT_EQ(host::RunStatus(RunDemo()), 128 + signalNumber);
     // Refresh 10 (frame 9) is shown while frame 10 waits for its retrace;
     // frame 10 is presented, the Escape read in place of a "k", and its
     // picture shown once more on the way out. Frames 1 to 9 took a "k" each.
@@ -42,6 +45,27 @@ TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
     FreeImages();  // a double release would be a sanitizer report
     for (const Image& image : ImageTable) EXPECT_EQ(image.width, 0);
   }
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+}
+
+TEST(ShutdownTest, ARunEndedByEscapeKeepsTheDemosStatus) {
+  test::ResetSystemToProgramStart();
+  ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
+  host::EndRunOnSignals("shutdown_test");
+  headless::TypeKeys("\x1b");
+  EXPECT_EQ(host::RunStatus(RunDemo()), 0);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+}
+
+TEST(ShutdownTest, ASecondSignalEndsTheProcessAtOnce) {
+  // The first signal is taken at the next key check, which never comes here.
+  EXPECT_EXIT(
+      {
+        host::EndRunOnSignals("shutdown_test");
+        raise(SIGTERM);
+        raise(SIGINT);
+      },
+      ::testing::ExitedWithCode(128 + SIGINT), "shutdown_test: ended at once by a second signal");
 }
 
 }  // namespace

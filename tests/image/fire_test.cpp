@@ -5,6 +5,7 @@
 
 #include "image/fire.h"
 #include "image/image_table.h"
+#include "image/random.h"
 #include "slots.h"
 #include "system_reset.h"
 
@@ -32,7 +33,7 @@ class FireTest : public ::testing::Test {
   // The generator's state after `count` values from program start.
   static uint32_t StateAfter(int count) {
     const uint32_t saved = randState;
-    randState = 1;
+    ResetRandom();
     for (int i = 0; i < count; ++i) rand();
     const uint32_t state = randState;
     randState = saved;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/headless.h"
+#include "host/signals.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -46,12 +47,15 @@ TEST_F(KeyboardTest, AFullBufferDropsWholeKeys) {
   EXPECT_EQ(Drain(), (std::vector<int>{'a', 'b', 'c'}));
 }
 
-TEST_F(KeyboardTest, InterruptSignalDeliversEscapeFirst) {
-  machine::EndOnInterrupt();
+TEST_F(KeyboardTest, AnEndSignalDeliversEscapeFirstOnce) {
+  host::EndRunOnSignals("keyboard_test");
   headless::TypeKeys("z");
-  std::raise(SIGINT);
+  std::raise(SIGHUP);
   EXPECT_EQ(Drain(), (std::vector<int>{27, 'z'}));
-  std::signal(SIGINT, SIG_DFL);
+  headless::TypeKeys("y");
+  EXPECT_EQ(Drain(), (std::vector<int>{'y'}));
+  EXPECT_EQ(host::RunStatus(0), 128 + SIGHUP);
+  std::signal(SIGHUP, SIG_DFL);
 }
 
 TEST_F(KeyboardTest, EndAfterRetraceStartsDeliversEscapeOnce) {

@@ -51,16 +51,21 @@ TEST_F(CaptureRunTest, RefusesBadOptionsWithStatus2AndAMessageBeforeWritingAnyth
   }
   const ToolResult r = Capture({"--data", out.File("missing"), "--gif", out.File("a.gif")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--data"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("data folder " + out.File("missing") + ": No such file"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(out.File("a.gif")), "");
 }
 
-TEST_F(CaptureRunTest, HelpPrintsTheUsageAndSucceeds) {
-  const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--help"});
+TEST_F(CaptureRunTest, HelpAndVersionPrintAndSucceedWithoutRunning) {
+  ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--help", "--gif", out.File("a.gif")});
   EXPECT_EQ(r.status, 0);
-  for (const char* option : {"--data", "--frames", "--keys", "--raw", "--png", "--gif", "--rgb"}) {
+  for (const char* option : {"--data", "--frames", "--keys", "--raw", "--png", "--gif", "--rgb", "--version"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
+  r = RunTool(FIREDEMO_CAPTURE, {"--version", "--gif", out.File("a.gif")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("firedemo-capture ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+  EXPECT_EQ(ReadFile(out.File("a.gif")), "");
 }
 
 TEST_F(CaptureRunTest, RawHasOneRecordPerRefreshFromTheClearedFrameOn) {
@@ -95,14 +100,18 @@ TEST_F(CaptureRunTest, KeysWithEscapesAreReadOnePerFrame) {
 
 TEST_F(CaptureRunTest, RawAndRgbToStandardOutputCarryOnlyData) {
   // Without data files the demo prints its message: on standard output
-  // normally, on standard error when standard output carries frames.
+  // normally, on standard error when standard output carries frames; the
+  // tool's own line before it names the folder.
   TempDir empty;
+  const std::string missing = "firedemo-capture: missing from the data folder " + empty.path() +
+                              ": ball.mdl, chrome.uta, mural.uta, text.uta\n";
   ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", empty.path(), "--frames", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Could not open model ball.mdl.\n");
+  EXPECT_EQ(r.err, missing);
   r = RunTool(FIREDEMO_CAPTURE, {"--data", empty.path(), "--frames", "1", "--raw", "-"});
   EXPECT_EQ(r.out.size(), 2 * kRecordBytes);
-  EXPECT_EQ(r.err, "Could not open model ball.mdl.\n");
+  EXPECT_EQ(r.err, missing + "Could not open model ball.mdl.\n");
 
   r = Capture({"--frames", "2", "--rgb", "-", "--raw", out.File("run.raw")});
   EXPECT_EQ(r.status, 0);
@@ -174,7 +183,7 @@ TEST_F(CaptureRunTest, AnInterruptEndsTheRunWithWholeRecordsAndAValidGif) {
                                  const auto size = std::filesystem::file_size(rawPath, missing);
                                  return !missing && size > 2 * kRecordBytes;
                                });
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 130);
   const std::string raw = ReadFile(out.File("run.raw"));
   EXPECT_GT(raw.size(), 2 * kRecordBytes);
   EXPECT_EQ(raw.size() % kRecordBytes, 0u);

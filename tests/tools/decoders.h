@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine.h"
+#include "pc/pc.h"
+
 namespace firedemo::test {
 
-constexpr size_t kFrameBytes = 64000;
-constexpr size_t kRecordBytes = kFrameBytes + 768;
+constexpr size_t kFrameBytes = kVideoMemorySize;
+constexpr size_t kRecordBytes = kFrameBytes + machine::kDacBytes;
 
 // A DAC component in 8 bits: round(v * 255 / 63).
 int Scale6To8(int v);

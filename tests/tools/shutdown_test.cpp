@@ -1,10 +1,11 @@
-// Ending firedemo-capture with SIGINT or SIGTERM while it runs: the demo
-// leaves through its normal shut-down, the status is 0 and every output is
-// whole, with the same frames in each format.
+// Ending firedemo-capture with SIGINT, SIGTERM or SIGHUP while it runs: the
+// demo leaves through its normal shut-down, the status is 128 + the signal
+// and every output is whole, with the same frames in each format.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ namespace {
 TEST(CaptureShutdownTest, InterruptAndTerminateLeaveWholeOutputs) {
   TempDir data;
   ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data.path()}).status, 0);
-  for (int signalNumber : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signalNumber == SIGINT ? "SIGINT" : "SIGTERM");
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
     TempDir out;
     const std::string raw = out.File("run.raw"), rgb = out.File("run.rgb"), png = out.File("png");
     // Once a few frames have arrived the run is well under way.
@@ -34,7 +35,7 @@ TEST(CaptureShutdownTest, InterruptAndTerminateLeaveWholeOutputs) {
           return !missing && size > 3 * kRecordBytes;
         },
         signalNumber);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 128 + signalNumber);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
 

@@ -3,7 +3,8 @@
 
 The window must show the same pictures as the capture tool's frames, at 4:3
 with black bars, take movement keys, and end with status 0 on Escape, on a
-click of the close button, and on SIGINT or SIGTERM.
+click of the close button, and on SIGINT, SIGTERM or SIGHUP with 128 + the
+signal.
 """
 import argparse
 import os
@@ -170,12 +171,12 @@ class WindowTest(unittest.TestCase):
         subprocess.run([ARGS.close_window, demo.window], check=True, env=demo.env, timeout=10)
         self.assertEqual(demo.wait(), 0)
 
-    def test_sigint_and_sigterm_end_with_status_0(self):
-        for sig in (signal.SIGINT, signal.SIGTERM):
+    def test_signals_end_with_128_plus_the_signal(self):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             demo = self.start()
             time.sleep(0.3)
             demo.proc.send_signal(sig)
-            self.assertEqual(demo.wait(), 0, sig)
+            self.assertEqual(demo.wait(), 128 + sig, sig)
 
 
 if __name__ == "__main__":

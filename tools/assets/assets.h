@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/scene_layout.h"
+
 namespace firedemo::assets {
 
 struct Rgb {
@@ -29,7 +31,7 @@ struct Triangle {
   Vertex v[3];
 };
 
-constexpr int kTextureSlot = 4;  // the chrome texture's image slot
+constexpr int kTextureSlot = scene::kChromeSlot;  // the image slot every face names
 
 Picture MakeChrome();
 Picture MakeMural();

@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
     if (!written) std::fprintf(stderr, "firedemo-assets: cannot write %s/%s\n", dir.c_str(), name);
     ok = ok && written;
   };
-  report(WriteModel(dir + "/ball.mdl", MakeBall()), "ball.mdl");
-  report(WriteTga(dir + "/chrome.uta", MakeChrome()), "chrome.uta");
-  report(WriteTga(dir + "/mural.uta", MakeMural()), "mural.uta");
-  report(WriteTga(dir + "/text.uta", MakeCaption()), "text.uta");
+  using namespace firedemo::scene;
+  report(WriteModel(dir + "/" + kModelFile, MakeBall()), kModelFile);
+  report(WriteTga(dir + "/" + kChromeFile, MakeChrome()), kChromeFile);
+  report(WriteTga(dir + "/" + kMuralFile, MakeMural()), kMuralFile);
+  report(WriteTga(dir + "/" + kTextFile, MakeCaption()), kTextFile);
   return ok ? 0 : 1;
 }

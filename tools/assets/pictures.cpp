@@ -140,7 +140,8 @@ Picture MakeMural() {
   const std::string title = "FIREDEMO";
   const Lettering lettering = {5, 4, 1, 4};
   constexpr int kTop = 2;
-  Picture p(271, 36);
+  // From column kMuralX to its mirror image about the fire's middle: 271.
+  Picture p(scene::kMirrorAxis - 2 * scene::kMuralX + 1, 36);
   // 0-15 continue the magenta fire ramp (entry 0 is also the see-through
   // colour), for the hottest fire pixels that reach these entries.
   for (int i = 0; i < 16; ++i) p.colours.push_back({252, static_cast<uint8_t>(i * 16), 252});
@@ -175,7 +176,7 @@ Picture MakeMural() {
 // fire, centred under the ball (column 216).
 Picture MakeCaption() {
   const std::string lines[] = {"J K I M Z A  MOVE", "ESC  QUITS"};
-  constexpr int kLeft = 131, kTop = 56, kBallColumn = 216, kFirstRow = 122, kLineStep = 11;
+  constexpr int kLeft = scene::kTextX, kTop = scene::kTextY, kBallColumn = 216, kFirstRow = 122, kLineStep = 11;
   const Lettering kSmall = {1, 1, 0, 1};
   Picture p(170, 90);
   p.colours = {{0, 0, 0}, {0, 0, 0}, {255, 244, 160}};  // see-through, outline, letters

@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo::capture {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kPixels = kWidth * kHeight;
-constexpr int kDacBytes = 256 * 3;
+constexpr int kWidth = kGraphicsWidth;
+constexpr int kHeight = kGraphicsHeight;
+constexpr int kPixels = kVideoMemorySize;
+constexpr int kDacBytes = machine::kDacBytes;
 
 }  // namespace firedemo::capture

@@ -6,28 +6,43 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "driver/demo.h"
-#include "gif_writer.h"
-#include "options.h"
+#include "frame.h"
+#include "host/data_folder.h"
 #include "host/headless.h"
+#include "host/options.h"
+#include "host/signals.h"
 #include "pc/machine.h"
-#include "png_writer.h"
+#if FIREDEMO_IMAGE_WRITERS
+#include "gif_writer.h"
+#include "host/png_writer.h"
+#endif
 
 namespace firedemo::capture {
 namespace {
 
-// Everything written during a run. It is a global so that the exit handler
-// can finish it when the demo ends the process itself.
+using options::Options;
+
+const options::ProgramInfo kProgram = {
+    "firedemo-capture", options::kCapture,
+    "Runs the demo on a virtual clock and writes what the display showed,\n"
+    "one picture per refresh (70.086 a second), starting with the cleared\n"
+    "frame of start-up: a run of N frames shows N + 1.\n",
+    "FILE may be - for standard output (for one of --raw and --rgb); the\n"
+    "demo's own messages then go to standard error.\n"};
+
+// Everything written during a run; the refresh sink writes into it.
 struct Outputs {
   std::FILE* raw = nullptr;
   std::FILE* rgb = nullptr;
+#if FIREDEMO_IMAGE_WRITERS
   std::string pngDir;
   GifWriter gif;
   bool hasGif = false;
+#endif
   int64_t shown = 0;
   int64_t expected = 0;
   bool progress = false;
@@ -77,13 +92,15 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
     }
     Put(o.rgb, rgb, sizeof rgb, "--rgb");
   }
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (!o.pngDir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05lld.png", static_cast<long long>(o.shown));
-    if (!WritePng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
+    if (!WriteIndexedPng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
+#endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
@@ -94,20 +111,15 @@ void CloseStream(std::FILE*& f, const char* what) {
   f = nullptr;
 }
 
-// Run once, at the end of main or from exit() inside the demo.
+// Closes every output once the demo has returned.
 void Finish() {
-  static bool finished = false;
-  if (finished || outputs == nullptr) return;
-  finished = true;
   CloseStream(outputs->raw, "--raw");
   CloseStream(outputs->rgb, "--rgb");
+#if FIREDEMO_IMAGE_WRITERS
   std::string error;
   if (outputs->hasGif && !outputs->gif.Close(error)) Fail(error);
+#endif
   if (outputs->progress) std::fprintf(stderr, "\n");
-}
-
-std::string Absolute(const std::string& path, const std::string& cwd) {
-  return path.empty() || path[0] == '/' || path == "-" ? path : cwd + "/" + path;
 }
 
 // A file, or standard output for "-"; standard output itself then carries
@@ -124,26 +136,29 @@ std::FILE* OpenStream(const std::string& path) {
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
-  char cwdBuffer[4096];
-  if (getcwd(cwdBuffer, sizeof cwdBuffer) == nullptr) {
-    Complain(std::string("cannot tell the current folder: ") + std::strerror(errno));
+#if !FIREDEMO_IMAGE_WRITERS
+  if (!options.png.empty() || !options.gif.empty()) {
+    Complain(std::string(options.png.empty() ? "--gif" : "--png") +
+             ": this firedemo-capture was built without image writers (FIREDEMO_IMAGE_WRITERS=OFF); "
+             "it writes --raw and --rgb only");
     return 2;
   }
-  const std::string cwd = cwdBuffer;
-  if (chdir(options.data.c_str()) != 0) {
-    Complain("--data " + options.data + ": " + std::strerror(errno));
-    return 2;
-  }
-  if (!options.raw.empty() && (state.raw = OpenStream(Absolute(options.raw, cwd))) == nullptr) {
+#endif
+  using data_folder::Absolute;
+  const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
+                    gif = Absolute(options.gif);
+  if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  if (!options.raw.empty() && (state.raw = OpenStream(raw)) == nullptr) {
     Complain("--raw " + options.raw + ": " + std::strerror(errno));
     return 2;
   }
-  if (!options.rgb.empty() && (state.rgb = OpenStream(Absolute(options.rgb, cwd))) == nullptr) {
+  if (!options.rgb.empty() && (state.rgb = OpenStream(rgb)) == nullptr) {
     Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
     return 2;
   }
+#if FIREDEMO_IMAGE_WRITERS
   if (!options.png.empty()) {
-    state.pngDir = Absolute(options.png, cwd);
+    state.pngDir = png;
     struct stat info;
     if (mkdir(state.pngDir.c_str(), 0777) != 0 &&
         !(errno == EEXIST && stat(state.pngDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
@@ -153,23 +168,23 @@ int Run(const Options& options) {
   }
   std::string error;
   if (!options.gif.empty()) {
-    if (!state.gif.Open(Absolute(options.gif, cwd), error)) {
+    if (!state.gif.Open(gif, error)) {
       Complain("--gif " + error);
       return 2;
     }
     state.hasGif = true;
   }
+#endif
   state.expected = options.frames + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
-  std::atexit(Finish);
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
   headless::EndAfterRetraceStarts(options.frames + 1);
-  machine::EndOnInterrupt();
+  host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
-  return state.failed ? 1 : status;
+  return state.failed ? 1 : host::RunStatus(status);
 }
 
 }  // namespace
@@ -178,14 +193,6 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   using namespace firedemo::capture;
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "firedemo-capture: %s\nTry 'firedemo-capture --help'.\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  return Run(options);
+  const int status = firedemo::options::ReadCommandLine(kProgram, argc, argv, options);
+  return status >= 0 ? status : Run(options);
 }

@@ -1,0 +1,32 @@
+// firedemo in a window.
+#include "driver/demo.h"
+#include "host/data_folder.h"
+#include "host/options.h"
+#include "host/signals.h"
+#include "host/window.h"
+
+namespace {
+
+const firedemo::options::ProgramInfo kProgram = {
+    "firedemo", firedemo::options::kWindow,
+    "Shows the fire demo in a window. Keys j, k, i, m, z, a move the model,\n"
+    "Escape ends.\n",
+    "keys of the window (never passed to the demo):\n"
+    "  F12, PrintScreen      screenshot: firedemo-NNNNNN.png, the 320x200 picture\n"
+    "                        number NNNNNN with its palette, and beside it\n"
+    "                        firedemo-NNNNNN-4x3.png, the 1600x1200 view\n"
+    "  Alt+Enter             full screen and back\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace firedemo;
+  options::Options options;
+  const int status = options::ReadCommandLine(kProgram, argc, argv, options);
+  if (status >= 0) return status;
+  options.screenshots = data_folder::Absolute(options.screenshots);
+  if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  if (!window::Start(options)) return 1;
+  host::EndRunOnSignals(kProgram.name);
+  return host::RunStatus(RunDemo());
+}

@@ -1,0 +1,56 @@
+// A file a program writes that appears under its name only when whole.
+//
+// The bytes go to NAME.partial in NAME's folder; Commit flushes them to the
+// disk and renames NAME.partial to NAME. A file that is not committed (a
+// failed write, a failed run, a crash, a kill) stays NAME.partial, so NAME
+// itself is always either whole or what it was before the run. "-" streams
+// to standard output, and so does a NAME that is a device, pipe or socket,
+// since those cannot be renamed over; nothing is then held back.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace firedemo::host {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // without Commit, the file is left as NAME.partial
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Starts the file; false with "NAME: reason" when it cannot. For "-",
+  // standard output from then on carries this file alone: anything else
+  // the program prints there goes to standard error.
+  bool Open(const std::string& path, std::string& error);
+  bool Write(const void* bytes, size_t size);  // false once any write failed
+  bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));  // as fprintf
+  std::FILE* Stream();  // for a library that writes a FILE*; Commit checks it
+  bool Flush();         // lets a streaming writer's lines reach the file now
+  // Makes the file whole under its name and closes it; false with a message
+  // that also says what was left. Call it only when everything is written.
+  bool Commit(std::string& error);
+  // Closes without committing; returns what that leaves, for a message:
+  // "what was written is kept as NAME.partial", or "" for standard output
+  // and devices.
+  std::string Abandon();
+
+  bool IsOpen() const { return stream_ != nullptr; }
+  bool Failed() const { return error_ != 0; }
+  // "NAME: reason" for the first failed write, and what it leaves.
+  std::string FailureMessage() const;
+  const std::string& Name() const { return name_; }  // as the caller gave it
+
+ private:
+  bool Fail(int error);
+  std::string LeftBehind() const;
+
+  std::FILE* stream_ = nullptr;
+  std::string name_;     // as given, for messages
+  std::string target_;   // the file renamed into place; empty when streaming
+  std::string partial_;  // target_ + ".partial"
+  int error_ = 0;        // errno of the first failure
+};
+
+}  // namespace firedemo::host

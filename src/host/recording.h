@@ -1,0 +1,47 @@
+// Recordings: the keys a session's key checks read, by picture number, as
+// a small text file that replays the session exactly (docs/RECORDING.md).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace firedemo::recording {
+
+constexpr const char* kFirstLine = "firedemo-recording 1";
+constexpr size_t kLongestLine = 1024;           // characters, without the line end
+constexpr size_t kLargestFile = 64 << 20;       // bytes
+constexpr int64_t kLastPicture = 999999999999;  // 450 years of pictures
+
+struct DataFile {
+  std::string name;
+  std::string sha256;  // 64 lower-case hex digits, or "missing"
+};
+
+struct Recording {
+  std::string program;              // "firedemo 1.0.0", empty when not given
+  std::vector<DataFile> data;       // the data files it was made with
+  std::vector<machine::PictureKey> keys;
+};
+
+// Reads the text of a recording; on a malformed one, false with
+// "NAME:LINE: what is wrong" in error.
+bool Parse(const std::string& text, const std::string& name, Recording& recording, std::string& error);
+// Reads a file ("-" for standard input) and parses it; false with a message.
+bool Load(const std::string& path, Recording& recording, std::string& error);
+
+// The data files the demo reads from the current folder, with their hashes.
+std::vector<DataFile> DataFilesInUse();
+// "" when the recording was made with these data files (or names none),
+// else one line saying which differ.
+std::string DataMismatch(const Recording& recording, const std::vector<DataFile>& inUse);
+
+// The whole file: header, one line per key, then `# ` and the ending (where
+// and how the run ended).
+std::string Format(const Recording& recording, const std::string& ending);
+// Writes a whole file: under a temporary name, renamed into place only once
+// complete; "-" writes to standard output. False with a message.
+bool Save(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace firedemo::recording

@@ -1,0 +1,83 @@
+#include "host/signals.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace firedemo::host {
+
+namespace {
+
+// Lock-free, so the handler and other threads may touch them.
+std::atomic<int> endSignal{0};
+std::atomic<int> requests{0};
+std::atomic<int> taken{0};
+
+// Written by the handler, so made in advance.
+char atOnceMessage[160];
+char unansweredMessage[160];
+
+void Say(const char* message) {
+  const ssize_t ignored = write(STDERR_FILENO, message, std::strlen(message));
+  (void)ignored;
+}
+
+void OnEndSignal(int number) {
+  int none = 0;
+  if (endSignal.compare_exchange_strong(none, number)) {
+    requests.fetch_add(1);
+    return;
+  }
+  Say(atOnceMessage);
+  _exit(128 + number);
+}
+
+}  // namespace
+
+void EndRunOnSignals(const char* program) {
+  endSignal.store(0);
+  requests.store(0);
+  taken.store(0);
+  std::snprintf(atOnceMessage, sizeof atOnceMessage,
+                "%s: ended at once by a second signal; files being written are left as NAME.partial\n", program);
+  std::snprintf(unansweredMessage, sizeof unansweredMessage,
+                "%s: did not answer within a second; ended at once, files being written are left as "
+                "NAME.partial\n",
+                program);
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  // Reads and writes go on through a signal: a data file must not fail
+  // to load because of one.
+  action.sa_flags = SA_RESTART;
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+void RequestEnd() { requests.fetch_add(1); }
+
+bool TakeEndRequest() {
+  const int asked = requests.load();
+  if (asked == taken.load()) return false;
+  taken.store(asked);
+  return true;
+}
+
+bool EndRequestWaiting() { return requests.load() != taken.load(); }
+
+int EndSignal() { return endSignal.load(); }
+
+int RunStatus(int demoStatus) {
+  const int number = endSignal.load();
+  return number != 0 ? 128 + number : demoStatus;
+}
+
+void EndUnanswered() {
+  Say(unansweredMessage);
+  _exit(RunStatus(1));
+}
+
+}  // namespace firedemo::host

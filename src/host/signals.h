@@ -1,0 +1,28 @@
+// Ending a run from outside: SIGINT (Ctrl+C), SIGTERM and SIGHUP (the
+// terminal closed) all end it as Escape does, so the demo shuts down as
+// usual and every output is finished; a second signal ends the process at
+// once. A run ended so exits with 128 + the signal (130, 143, 129), as
+// shells report it; a run ended by Escape keeps the demo's own status.
+#pragma once
+
+namespace firedemo::host {
+
+// Takes the three signals from now on, for a run that has taken none yet;
+// program names the messages.
+void EndRunOnSignals(const char* program);
+// Asks for the end as a first signal does, without a signal's status (a
+// window closed); safe in a signal handler and from any thread.
+void RequestEnd();
+// True once per request; the host then puts Escape ahead of waiting keys.
+bool TakeEndRequest();
+// An end was asked for and the program has not taken it yet.
+bool EndRequestWaiting();
+// The first of the signals taken, 0 for none.
+int EndSignal();
+// The status a run exits with: 128 + the signal after one, else demoStatus.
+int RunStatus(int demoStatus);
+// Ends the process now, for a program that did not answer a request: says
+// so on standard error and exits with 128 + the signal, or 1 after a close.
+[[noreturn]] void EndUnanswered();
+
+}  // namespace firedemo::host
