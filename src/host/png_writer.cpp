@@ -11,8 +11,12 @@ constexpr int kWidth = 320;
 constexpr int kHeight = kVideoMemorySize / kWidth;
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error) {
+namespace {
+
+// Writes through `write` the image set up with the DAC as its palette.
+template <typename Write>
+bool WriteWith(const std::string& name, const uint8_t* videoMemory, const machine::Dac& dac, std::string& error,
+               Write write) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
@@ -23,10 +27,26 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const 
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
-  if (png_image_write_to_file(&image, path.c_str(), 0, videoMemory, kWidth, palette)) return true;
-  error = path + ": " + image.message;
+  if (write(&image, videoMemory, palette)) return true;
+  error = name + ": " + image.message;
   png_image_free(&image);
   return false;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
+                     std::string& error) {
+  return WriteWith(path, videoMemory, dac, error, [&](png_image* image, const uint8_t* pixels, const uint8_t* palette) {
+    return png_image_write_to_file(image, path.c_str(), 0, pixels, kWidth, palette) != 0;
+  });
+}
+
+bool WriteIndexedPng(std::FILE* stream, const std::string& name, const uint8_t* videoMemory,
+                     const machine::Dac& dac, std::string& error) {
+  return WriteWith(name, videoMemory, dac, error, [&](png_image* image, const uint8_t* pixels, const uint8_t* palette) {
+    return png_image_write_to_stdio(image, stream, 0, pixels, kWidth, palette) != 0;
+  });
 }
 
 }  // namespace firedemo

@@ -289,8 +289,8 @@ TEST_F(ConvertRunTest, AnOutputThatCannotBeWrittenFailsWithStatus1) {
   const ToolResult r =
       Convert({"picture", "--as", "text", inputs->File("rose.jpg"), "-o", out.File("no/such/folder/text.uta")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(out.File("no/such/folder/text.uta") + ": No such file or directory"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find(out.File("no/such/folder/text.uta")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }
 
 TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {

@@ -13,8 +13,9 @@
 
 #include "model_converter.h"
 #include "picture_converter.h"
+#include "host/data_folder.h"
+#include "host/output_file.h"
 #include "preview.h"
-#include "whole_file.h"
 
 namespace firedemo::convert {
 namespace {
@@ -63,6 +64,7 @@ const char* const kUsage =
     "  --data DIR         where the preview takes the other data files from\n"
     "                     (default: the folder this program is in)\n"
     "  --help             show this and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Files are written whole or not at all. Exit status: 0 when done, 1 when a\n"
     "file cannot be written, 2 for a bad command line or an input it cannot use.\n";
@@ -76,6 +78,7 @@ struct Options {
   PictureOptions picture;
   ModelOptions model;
   bool help = false;
+  bool version = false;
 };
 
 bool WholeNumber(const std::string& text, int lo, int hi, int& value) {
@@ -106,6 +109,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "-o" || a == "--output") {
       if (!value(o.output)) return false;
     } else if (a == "--preview") {
@@ -147,7 +152,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       operands.push_back(a);
     }
   }
-  if (o.help) return true;
+  if (o.help || o.version) return true;
   if (operands.empty() || (operands[0] != "picture" && operands[0] != "model")) {
     error = operands.empty() ? "say picture or model" : "'" + operands[0] + "' is neither picture nor model";
     return false;
@@ -207,11 +212,6 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& error) 
   return true;
 }
 
-std::string ProgramFolder() {
-  std::error_code ignored;
-  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
-}
-
 int Run(const Options& o) {
   std::string bytes, error, summary;
   std::string output;
@@ -248,20 +248,17 @@ int Run(const Options& o) {
               std::to_string(report.trianglesOut) + " after simplifying; scale " + scale +
               " (demo units per model unit)";
   }
-  const bool toStdout = o.output == "-";
-  if (toStdout) {
-    if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "firedemo-convert: writing to standard output: %s\n", std::strerror(errno));
-      return 1;
-    }
-  } else if (!WriteWhole(o.output, output, error)) {
+  // Opened only now: a refused input leaves the output as it was.
+  host::OutputFile file;
+  if (!file.Open(o.output, error) || !file.Write(output.data(), output.size()) || !file.Commit(error)) {
+    if (file.Failed()) error = file.FailureMessage();
     std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
     return 1;
   }
-  std::fprintf(toStdout ? stderr : stdout, "%s; wrote %s\n", summary.c_str(),
-               toStdout ? "standard output" : o.output.c_str());
+  // With the file on standard output, this line goes to standard error.
+  std::printf("%s; wrote %s\n", summary.c_str(), o.output == "-" ? "standard output" : o.output.c_str());
   if (!o.preview.empty()) {
-    const std::string data = o.data.empty() ? ProgramFolder() : o.data;
+    const std::string data = data_folder::Choose(o.data, nullptr);
     if (!WritePreview(o.preview, data, fileName, output, kPreviewFrames, error)) {
       std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
       return 1;
@@ -283,6 +280,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("firedemo-convert " FIREDEMO_VERSION);
     return 0;
   }
   return Run(options);

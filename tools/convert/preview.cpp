@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,8 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "png_writer.h"
-#include "whole_file.h"
+#include "host/output_file.h"
+#include "host/png_writer.h"
 
 namespace firedemo::convert {
 
@@ -23,7 +24,11 @@ namespace {
 
 const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
 
+// A data file as the demo would read it; a FIFO or device is left out, as
+// the programs that run the demo refuse them.
 bool ReadAll(const std::string& path, std::string& bytes) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -78,14 +83,20 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
     error = "--preview: cannot return to " + std::string(cwd);
     return false;
   }
-  return WriteWholeWith(
-      pngPath,
-      [&](const std::string& temporary, std::string& why) {
-        if (capture::WritePng(temporary, picture.data(), dac, why)) return true;
-        if (why.compare(0, temporary.size(), temporary) == 0) why.replace(0, temporary.size(), pngPath);
-        return false;
-      },
-      error);
+  host::OutputFile png;
+  if (!png.Open(pngPath, error)) {
+    error = "--preview " + error;
+    return false;
+  }
+  if (!WriteIndexedPng(png.Stream(), pngPath, picture.data(), dac, error)) {
+    error = "--preview " + error + "; " + png.Abandon();
+    return false;
+  }
+  if (!png.Commit(error)) {
+    error = "--preview " + error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace firedemo::convert
