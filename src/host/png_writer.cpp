@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "pc/pc.h"
 
 namespace firedemo {
@@ -11,12 +14,8 @@ constexpr int kWidth = 320;
 constexpr int kHeight = kVideoMemorySize / kWidth;
 }  // namespace
 
-namespace {
-
-// Writes through `write` the image set up with the DAC as its palette.
-template <typename Write>
-bool WriteWith(const std::string& name, const uint8_t* videoMemory, const machine::Dac& dac, std::string& error,
-               Write write) {
+bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
+                     std::string& error, host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
@@ -27,26 +26,15 @@ bool WriteWith(const std::string& name, const uint8_t* videoMemory, const machin
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
-  if (write(&image, videoMemory, palette)) return true;
-  error = name + ": " + image.message;
+  // Whole under its name, or left as path.partial.
+  host::OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (png_image_write_to_stdio(&image, file.Stream(), 0, videoMemory, kWidth, palette)) return file.Commit(error, sync);
+  const int reason = errno;
+  const bool writeFailed = std::ferror(file.Stream());
   png_image_free(&image);
+  error = path + ": " + (writeFailed ? std::strerror(reason) : image.message) + "; " + file.Abandon();
   return false;
-}
-
-}  // namespace
-
-bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error) {
-  return WriteWith(path, videoMemory, dac, error, [&](png_image* image, const uint8_t* pixels, const uint8_t* palette) {
-    return png_image_write_to_file(image, path.c_str(), 0, pixels, kWidth, palette) != 0;
-  });
-}
-
-bool WriteIndexedPng(std::FILE* stream, const std::string& name, const uint8_t* videoMemory,
-                     const machine::Dac& dac, std::string& error) {
-  return WriteWith(name, videoMemory, dac, error, [&](png_image* image, const uint8_t* pixels, const uint8_t* palette) {
-    return png_image_write_to_stdio(image, stream, 0, pixels, kWidth, palette) != 0;
-  });
 }
 
 }  // namespace firedemo

@@ -3,19 +3,16 @@
 // same enlarged to the 4:3 shape a monitor showed.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "host/output_file.h"
 #include "pc/machine.h"
 
 namespace firedemo {
 
-// False with a message naming the file.
+// Put under its name only when whole (sync as for OutputFile::Commit);
+// false with a message naming the file and what was left.
 bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error);
-// The same into an open stream (an output file that is made whole later);
-// name is for the message.
-bool WriteIndexedPng(std::FILE* stream, const std::string& name, const uint8_t* videoMemory,
-                     const machine::Dac& dac, std::string& error);
+                     std::string& error, host::Sync sync = host::Sync::kNow);
 
 }  // namespace firedemo

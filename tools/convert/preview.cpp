@@ -15,7 +15,6 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "host/output_file.h"
 #include "host/png_writer.h"
 
 namespace firedemo::convert {
@@ -83,16 +82,7 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
     error = "--preview: cannot return to " + std::string(cwd);
     return false;
   }
-  host::OutputFile png;
-  if (!png.Open(pngPath, error)) {
-    error = "--preview " + error;
-    return false;
-  }
-  if (!WriteIndexedPng(png.Stream(), pngPath, picture.data(), dac, error)) {
-    error = "--preview " + error + "; " + png.Abandon();
-    return false;
-  }
-  if (!png.Commit(error)) {
+  if (!WriteIndexedPng(pngPath, picture.data(), dac, error)) {
     error = "--preview " + error;
     return false;
   }
