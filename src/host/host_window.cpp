@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/screenshot.h"
 #include "host/shown_picture.h"
 #include "host/signals.h"
 #include "host/window.h"
@@ -35,6 +37,7 @@ struct WindowState {
   int surfaceWidth = 0, surfaceHeight = 0;
   bool needsFullRedraw = true;
   ShownPicture shown;
+  int64_t shownNumber = 0;  // the number of the picture shown
   uint32_t colours[256] = {};
   uint32_t coloursFormat = 0;  // the pixel format colours are in
   std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
@@ -112,6 +115,13 @@ void ToggleFullscreen() {
   win.needsFullRedraw = true;
 }
 
+// The window manager keeps the minimum size; without one, the window does.
+void KeepMinimumSize(int width, int height) {
+  if (width >= kMinimumWidth && height >= kMinimumHeight) return;
+  if ((SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  SDL_SetWindowSize(win.window, std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
+}
+
 // PC scan codes of the keys that arrive as 0 followed by the code.
 int ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
@@ -126,16 +136,27 @@ int ExtendedScanCode(SDL_Keycode key) {
     case SDLK_INSERT: return kScanInsert;
     case SDLK_DELETE: return kScanDelete;
     case SDLK_F11: return kScanF11;
-    case SDLK_F12: return kScanF12;
     default:
       if (key >= SDLK_F1 && key <= SDLK_F10) return kScanF1 + (key - SDLK_F1);
       return -1;
   }
 }
 
+void TakeScreenshot() {
+  std::string message;
+  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.shownNumber, win.shown.frame(),
+                                          win.shown.dac(), message);
+  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+  std::fflush(saved ? stdout : stderr);
+}
+
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const Uint16 mod = event.keysym.mod;
+  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
+    if (!event.repeat) TakeScreenshot();
+    return;
+  }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
     if (!event.repeat) ToggleFullscreen();
     return;
@@ -174,6 +195,7 @@ void PumpEvents() {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.needsFullRedraw = true;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
         break;
       default: break;
     }
@@ -187,6 +209,7 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   const bool resized = surface->w != win.surfaceWidth || surface->h != win.surfaceHeight;
   bool dacChanged = false;
   const bool pictureChanged = win.shown.Take(videoMemory, dac, &dacChanged);
+  win.shownNumber = machine::PicturesPresented();
   const bool formatChanged = win.coloursFormat != surface->format->format;
   if (!(resized || pictureChanged || formatChanged || win.needsFullRedraw)) return;  // the window still shows it
 

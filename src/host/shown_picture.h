@@ -15,6 +15,9 @@ class ShownPicture {
   // ShowRefreshes. True when either differs from the last taken;
   // *coloursChanged tells the colours alone.
   bool Take(const uint8_t* videoMemory, const machine::Dac& dac, bool* coloursChanged);
+  // The last taken (zeros before the first).
+  const uint8_t* frame() const { return frame_.data(); }
+  const machine::Dac& dac() const { return dac_; }
 
  private:
   std::vector<uint8_t> frame_ = std::vector<uint8_t>(kVideoMemorySize);
