@@ -2,7 +2,8 @@
 # Reliability checks; any report fails the script:
 #   1. the whole test suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-asan);
-#   2. the libFuzzer targets (texture loader, model loader, short whole runs)
+#   2. the libFuzzer targets (texture loader, model loader, recording reader,
+#      short whole runs)
 #      for about a minute each under both sanitizers (build-fuzz, clang);
 #   3. a soak of a million headless frames with random keys (build);
 #   4. valgrind's memcheck on short runs of firedemo-capture and, under Xvfb,
@@ -67,8 +68,8 @@ cmake -S "$root" -B "$fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang+
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIREDEMO_SANITIZE=ON -DFIREDEMO_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=implicit-signed-integer-truncation" \
   -DFIREDEMO_TESTS=OFF -DFIREDEMO_WINDOW=OFF -DFIREDEMO_BENCH=OFF >/dev/null
-cmake --build "$fuzz" -j"$jobs" --target texture_fuzzer model_fuzzer run_fuzzer fuzz-corpora >/dev/null
-targets=(texture model run)
+cmake --build "$fuzz" -j"$jobs" --target texture_fuzzer model_fuzzer run_fuzzer recording_fuzzer fuzz-corpora >/dev/null
+targets=(texture model run recording)
 declare -A fuzzer
 mkdir -p "$fuzz/crashes"
 for t in "${targets[@]}"; do

@@ -19,6 +19,7 @@
 #include "host/screenshot.h"
 #include "host/shown_picture.h"
 #include "host/signals.h"
+#include "host/time_control.h"
 #include "host/window.h"
 #include "host/window_scaler.h"
 
@@ -27,6 +28,8 @@ namespace firedemo {
 namespace {
 
 constexpr int kKeyBufferLimit = 32;  // characters; more typed ahead is dropped
+constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
+constexpr int kPausedWaitMs = 50;
 
 struct WindowState {
   options::Options settings;
@@ -37,10 +40,14 @@ struct WindowState {
   int surfaceWidth = 0, surfaceHeight = 0;
   bool needsFullRedraw = true;
   ShownPicture shown;
-  int64_t shownNumber = 0;  // the number of the picture shown
   uint32_t colours[256] = {};
   uint32_t coloursFormat = 0;  // the pixel format colours are in
   std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
+  TimeControl time;               // the emulated PC's clock: pause, step, slow motion
+  int64_t picture = 0;            // the number of the picture the window shows
+  int64_t refresh = 0;            // and of the refresh that showed it
+  bool replaying = false;         // replayed keys are still to come
+  std::string title;
 };
 
 WindowState win;
@@ -144,10 +151,76 @@ int ExtendedScanCode(SDL_Keycode key) {
 
 void TakeScreenshot() {
   std::string message;
-  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.shownNumber, win.shown.frame(),
+  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(),
                                           win.shown.dac(), message);
   std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
   std::fflush(saved ? stdout : stderr);
+}
+
+int64_t RealNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void UpdateTitle() {
+  std::string state;
+  auto add = [&state](const std::string& part) { state += (state.empty() ? "" : ", ") + part; };
+  if (win.replaying) add("replaying");
+  if (win.time.Paused()) add("paused at picture " + std::to_string(win.picture));
+  if (win.time.Slowdown() > 0) add("1/" + std::to_string(1 << win.time.Slowdown()) + " speed");
+  const std::string title = state.empty() ? "firedemo" : "firedemo (" + state + ")";
+  if (title == win.title || win.window == nullptr) return;
+  win.title = title;
+  SDL_SetWindowTitle(win.window, title.c_str());
+}
+
+// The viewer's keys, which the demo never sees: Pause or P pauses and goes
+// on, period runs one picture further, minus and plus halve and double the
+// speed (1, 1/2, 1/4, 1/8). The characters are taken as typed, whatever the
+// keyboard's layout.
+bool ViewerKey(SDL_Keycode key, bool repeat) {
+  if (key != SDLK_PAUSE && key != SDLK_p) return false;
+  if (!repeat) win.time.SetPaused(!win.time.Paused(), RealNow());
+  UpdateTitle();
+  return true;
+}
+
+bool ViewerCharacter(unsigned char ch) {
+  const int64_t real = RealNow();
+  switch (ch) {
+    case 'p':
+    case 'P': return true;  // taken as a key
+    case '.': win.time.Step(win.picture, real); break;
+    case '-': win.time.SetSlowdown(win.time.Slowdown() + 1, real); break;
+    case '+':
+    case '=': win.time.SetSlowdown(win.time.Slowdown() - 1, real); break;
+    default: return false;
+  }
+  UpdateTitle();
+  return true;
+}
+
+// An end asked for (Escape, the window closed) goes on from a pause.
+void EndAsked() {
+  if (win.time.Paused() || win.time.Stepping()) win.time.SetPaused(false, RealNow());
+  UpdateTitle();
+}
+
+// The user's keys, except while a replay still has keys to give: then only
+// Escape counts, and ends the replay at once.
+void GiveKey(uint8_t character) {
+  if (win.replaying && character != kKeyEscape) return;
+  if (character == kKeyEscape) EndAsked();
+  if (win.replaying) {
+    machine::PushEscapeFirst();
+  } else {
+    machine::PushKey(character);
+  }
+}
+
+void GiveExtendedKey(uint8_t scanCode) {
+  if (!win.replaying) machine::PushExtendedKey(scanCode);
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
@@ -161,26 +234,27 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     if (!event.repeat) ToggleFullscreen();
     return;
   }
+  if (!(mod & (KMOD_CTRL | KMOD_ALT)) && ViewerKey(key, event.repeat != 0)) return;
   switch (key) {
-    case SDLK_ESCAPE: machine::PushKey(kKeyEscape); return;
+    case SDLK_ESCAPE: GiveKey(kKeyEscape); return;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: machine::PushKey(kKeyEnter); return;
-    case SDLK_BACKSPACE: machine::PushKey(kKeyBackspace); return;
-    case SDLK_TAB: machine::PushKey(kKeyTab); return;
+    case SDLK_KP_ENTER: GiveKey(kKeyEnter); return;
+    case SDLK_BACKSPACE: GiveKey(kKeyBackspace); return;
+    case SDLK_TAB: GiveKey(kKeyTab); return;
     default: break;
   }
   const int scan = ExtendedScanCode(key);
   if (scan >= 0) {
-    machine::PushExtendedKey(static_cast<uint8_t>(scan));
+    GiveExtendedKey(static_cast<uint8_t>(scan));
   } else if ((mod & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z) {
-    machine::PushKey(static_cast<uint8_t>(key - SDLK_a + 1));  // Ctrl+A is 1, as on the console
+    GiveKey(static_cast<uint8_t>(key - SDLK_a + 1));  // Ctrl+A is 1, as on the console
   }
 }
 
 void OnTextInput(const SDL_TextInputEvent& event) {
   for (const char* c = event.text; *c != '\0'; ++c) {
     const unsigned char ch = static_cast<unsigned char>(*c);
-    if (ch >= 32 && ch < 127) machine::PushKey(ch);  // printable ASCII as typed
+    if (ch >= 32 && ch < 127 && !ViewerCharacter(ch)) GiveKey(ch);  // printable ASCII as typed
   }
 }
 
@@ -188,7 +262,10 @@ void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: machine::PushEscapeFirst(); break;
+      case SDL_QUIT:
+        EndAsked();
+        machine::PushEscapeFirst();
+        break;
       case SDL_KEYDOWN: OnKeyDown(event.key); break;
       case SDL_TEXTINPUT: OnTextInput(event.text); break;
       case SDL_WINDOWEVENT:
@@ -209,7 +286,6 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   const bool resized = surface->w != win.surfaceWidth || surface->h != win.surfaceHeight;
   bool dacChanged = false;
   const bool pictureChanged = win.shown.Take(videoMemory, dac, &dacChanged);
-  win.shownNumber = machine::PicturesPresented();
   const bool formatChanged = win.coloursFormat != surface->format->format;
   if (!(resized || pictureChanged || formatChanged || win.needsFullRedraw)) return;  // the window still shows it
 
@@ -261,17 +337,31 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
 
 namespace host {
 
-int64_t Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+int64_t Now() { return win.time.Now(RealNow()); }
 
+// Paused, the clock stands still and only the window's events are taken;
+// in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(deadline / 1000000000);
-  ts.tv_nsec = static_cast<long>(deadline % 1000000000);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+  for (;;) {
+    if (win.time.Paused()) {
+      if (win.window == nullptr) win.time.SetPaused(false, RealNow());
+      SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+      PumpEvents();
+      if (EndRequestWaiting()) EndAsked();  // a signal goes on to the end
+      if (win.needsFullRedraw) Present(win.refresh, win.shown.frame(), win.shown.dac());
+      continue;
+    }
+    const int64_t real = RealNow();
+    if (win.time.Now(real) >= deadline) return;
+    const bool slow = win.time.Slowdown() > 0 && win.window != nullptr;
+    const int64_t until = slow ? std::min(win.time.RealTimeOf(deadline), real + kViewerKeysNs)
+                               : win.time.RealTimeOf(deadline);
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(until / 1000000000);
+    ts.tv_nsec = static_cast<long>(until % 1000000000);
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    if (slow) PumpEvents();
+  }
 }
 
 void EnterMode(uint8_t mode) {
@@ -282,12 +372,20 @@ void EnterMode(uint8_t mode) {
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
   PumpEvents();
+  win.picture = machine::PicturesPresented();
+  win.refresh = last;
   Present(last, videoMemory, dac);
+  // A refresh begun before a pause is still shown, under its own number.
+  if (win.time.PictureShown(win.picture, RealNow()) || win.time.Paused()) UpdateTitle();
 }
 
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
   if (TakeEndRequest()) machine::PushEscapeFirst();
+  if (win.replaying && machine::ReplayKeysLeft() == 0) {
+    win.replaying = false;  // the user's keys count from here
+    UpdateTitle();
+  }
 }
 
 }  // namespace host

@@ -84,6 +84,7 @@ bool TakeFrames(const std::string& value, Options& o, std::string& error) {
     return false;
   }
   o.frames = n;
+  o.framesGiven = true;
   return true;
 }
 
@@ -118,7 +119,20 @@ const Entry kEntries[] = {
    TakeAspect},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
-  {"--frames", "N", kCaptures, "end after the N-th frame, N >= 1 (default 144)", TakeFrames},
+  {"--record", "FILE", kWindow,
+   "record the session: the keys the demo reads, by\n"
+   "picture, written whole when the demo ends",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.record, e); }},
+  {"--replay", "FILE", kWindow,
+   "play a recording in real time; your keys count\n"
+   "again after its last key (Escape ends it early)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.replay, e); }},
+  {"--frames", "N", kCaptures,
+   "end after the N-th frame, N >= 1 (default 144; with\n"
+   "--replay, where the recording's Escape is read)",
+   TakeFrames},
+  {"--replay", "FILE", kCaptures, "keys from a recording, at the pictures it gives",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.replay, e); }},
   {"--keys", "TEXT", kCaptures,
    "keys waiting before start-up, one read per frame;\n"
    "escapes \\e (Escape), \\0, \\xHH, \\\\",
@@ -153,6 +167,10 @@ int HexDigit(char c) {
 bool CheckTogether(const Options& o, std::string& error) {
   if (o.raw == "-" && o.rgb == "-") {
     error = "--raw and --rgb cannot both write to standard output";
+    return false;
+  }
+  if (!o.replay.empty() && !o.keys.empty()) {
+    error = "--keys and --replay cannot be used together (a replay gives every key)";
     return false;
   }
   if (o.gif == "-" || o.png == "-") {

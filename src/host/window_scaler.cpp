@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace firedemo {
 
 namespace {
 
 constexpr int kSourceWidth = kGraphicsWidth;
 constexpr int kSourceHeight = kGraphicsHeight;
+constexpr int kWidePadding = 3;  // pixels a widened row's last run may store past the box
 
 // w/256 of p plus the rest of q, each 8-bit channel on its own.
 inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
@@ -17,11 +22,64 @@ inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
   return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
-// Blend for whole rows, byte by byte (the same sums, channel by channel),
-// which the compiler does sixteen bytes at a time.
+// Blend for whole rows, byte by byte (the same sums, channel by channel).
+// Each sum is at most 255 * 256, so it is formed in 16 bits, which the
+// compiler does eight or sixteen bytes at a time.
 void BlendRows(const uint8_t* __restrict p, const uint8_t* __restrict q, uint8_t* __restrict out, size_t bytes,
                uint32_t w) {
-  for (size_t k = 0; k < bytes; ++k) out[k] = static_cast<uint8_t>((p[k] * w + q[k] * (256 - w)) >> 8);
+  const uint16_t wp = static_cast<uint16_t>(w);
+  const uint16_t wq = static_cast<uint16_t>(256 - w);
+  for (size_t k = 0; k < bytes; ++k) {
+    const uint16_t sum = static_cast<uint16_t>(static_cast<uint16_t>(p[k] * wp) + static_cast<uint16_t>(q[k] * wq));
+    out[k] = static_cast<uint8_t>(sum >> 8);
+  }
+}
+
+// The window's pixels go to memory another process reads (the X server's
+// shared image), so on x86-64 they are stored past the caches: no line is
+// read in only to be overwritten, and the scaler's own rows stay cached.
+void StoreRow(const uint32_t* __restrict row, int count, uint32_t* __restrict out) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  int k = 0;
+  for (; k < count && (reinterpret_cast<uintptr_t>(out + k) & 15) != 0; ++k) out[k] = row[k];
+  for (; k + 4 <= count; k += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k)));
+  }
+  for (; k < count; ++k) out[k] = row[k];
+#else
+  std::memcpy(out, row, static_cast<size_t>(count) * 4);
+#endif
+}
+
+// Orders the streamed stores before whatever hands the window to the server.
+void StoresDone() {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
+// Each of the source row's pixels `factor` times; constant factors let the
+// compiler store whole vectors.
+template <int kFactor>
+void WidenBy(const uint32_t* __restrict row, uint32_t* __restrict out) {
+  for (int x = 0; x < kSourceWidth; ++x) {
+    for (int k = 0; k < kFactor; ++k) out[x * kFactor + k] = row[x];
+  }
+}
+
+void Widen(const uint32_t* __restrict row, int factor, uint32_t* __restrict out) {
+  switch (factor) {
+    case 1: std::memcpy(out, row, kSourceWidth * 4); return;
+    case 2: WidenBy<2>(row, out); return;
+    case 3: WidenBy<3>(row, out); return;
+    case 4: WidenBy<4>(row, out); return;
+    case 5: WidenBy<5>(row, out); return;
+    case 6: WidenBy<6>(row, out); return;
+    default:
+      for (int x = 0; x < kSourceWidth; ++x) {
+        for (int k = 0; k < factor; ++k) out[x * factor + k] = row[x];
+      }
+  }
 }
 
 }  // namespace
@@ -64,6 +122,10 @@ void WindowScaler::Resize(int windowWidth, int windowHeight, ScalerLayout layout
   boxHeight_ = std::max(boxHeight_, 1);
   boxX_ = (windowWidth - boxWidth_) / 2;
   boxY_ = (windowHeight - boxHeight_) / 2;
+  PlanTaps();
+}
+
+void WindowScaler::PlanTaps() {
   columns_.clear();
   for (const Tap& tap : Taps(kSourceWidth, boxWidth_)) {
     if (!columns_.empty() && columns_.back().tap.source == tap.source && columns_.back().tap.weight == tap.weight) {
@@ -72,22 +134,37 @@ void WindowScaler::Resize(int windowWidth, int windowHeight, ScalerLayout layout
       columns_.push_back(Run{tap, 1});
     }
   }
+  // A whole factor: every source column makes the same number of pixels.
+  factor_ = boxWidth_ % kSourceWidth == 0 ? boxWidth_ / kSourceWidth : 0;
   rows_ = Taps(kSourceHeight, boxHeight_);
-  for (auto& row : wide_) row.assign(boxWidth_, 0);
+  for (auto& row : wide_) row.assign(boxWidth_ + kWidePadding, 0);
+  blended_.assign(boxWidth_, 0);
 }
 
 void WindowScaler::WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const {
+  // Each run is stored four pixels at a time from its start: what passes
+  // its end the next run overwrites, and the row has kWidePadding pixels to
+  // spare after the last run.
   for (const Run& run : columns_) {
     const Tap tap = run.tap;
     const int32_t count = run.count;  // a local: the stores below could alias the run
     const uint32_t p = colours[sourceRow[tap.source]];
     const uint32_t v = tap.weight == 256 ? p : Blend(p, colours[sourceRow[tap.source + 1]], tap.weight);
-    for (int32_t k = 0; k < count; ++k) out[k] = v;
+    const uint32_t four[4] = {v, v, v, v};
+    int32_t k = 0;
+    do {
+      std::memcpy(out + k, four, sizeof four);
+      k += 4;
+    } while (k < count);
     out += count;
   }
 }
 
 void WindowScaler::Draw(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
+  if (factor_ > 0) {
+    DrawWholeFactor(frame, colours, dst, pitch);
+    return;
+  }
   // wide_[k] holds source row `held[k]` widened; rows are visited in order,
   // so each source row is widened once.
   int held[2] = {-1, -1};
@@ -106,14 +183,55 @@ void WindowScaler::Draw(const uint8_t* frame, const uint32_t colours[256], uint8
     const Tap& tap = rows_[i];
     const uint32_t* upper = widened(tap.source);
     if (tap.weight == 256) {
-      std::memcpy(out, upper, rowBytes);
+      StoreRow(upper, boxWidth_, out);
     } else {
       const uint32_t* lower = widened(tap.source + 1);
       upper = widened(tap.source);
       BlendRows(reinterpret_cast<const uint8_t*>(upper), reinterpret_cast<const uint8_t*>(lower),
-                reinterpret_cast<uint8_t*>(out), rowBytes, tap.weight);
+                reinterpret_cast<uint8_t*>(blended_.data()), rowBytes, tap.weight);
+      StoreRow(blended_.data(), boxWidth_, out);
     }
   }
+  StoresDone();
+}
+
+void WindowScaler::DrawWholeFactor(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
+  // Columns need no blend, so a row blends at the source's width and is
+  // then widened: the same bytes as blending the widened rows, for a
+  // quarter of the work at 4 times. A row repeating the one above is
+  // stored again from the same widened row.
+  uint32_t held[2][kSourceWidth];
+  int heldRow[2] = {-1, -1};
+  auto inColours = [&](int sourceRow) -> const uint32_t* {
+    for (int k = 0; k < 2; ++k) {
+      if (heldRow[k] == sourceRow) return held[k];
+    }
+    const int k = heldRow[0] < heldRow[1] ? 0 : 1;  // replace the older row
+    const uint8_t* source = frame + sourceRow * kSourceWidth;
+    for (int x = 0; x < kSourceWidth; ++x) held[k][x] = colours[source[x]];
+    heldRow[k] = sourceRow;
+    return held[k];
+  };
+  uint32_t blended[kSourceWidth];
+  int shown = -1;  // the source row blended_ holds widened, if any
+  for (int i = 0; i < boxHeight_; ++i) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(boxY_ + i) * pitch) + boxX_;
+    const Tap& tap = rows_[i];
+    if (tap.weight != 256 || tap.source != shown) {
+      const uint32_t* row = inColours(tap.source);
+      if (tap.weight != 256) {
+        const uint32_t* lower = inColours(tap.source + 1);
+        row = inColours(tap.source);
+        BlendRows(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(lower),
+                  reinterpret_cast<uint8_t*>(blended), sizeof blended, tap.weight);
+        row = blended;
+      }
+      Widen(row, factor_, blended_.data());
+      shown = tap.weight == 256 ? tap.source : -1;
+    }
+    StoreRow(blended_.data(), boxWidth_, out);
+  }
+  StoresDone();
 }
 
 }  // namespace firedemo

@@ -45,12 +45,17 @@ class WindowScaler {
     int32_t count;
   };
   static std::vector<Tap> Taps(int sourceSize, int outputSize);
+  // The taps for the box laid out by Resize.
+  void PlanTaps();
+  void DrawWholeFactor(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
   void WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const;
 
   int boxX_ = 0, boxY_ = 0, boxWidth_ = 0, boxHeight_ = 0;
   std::vector<Run> columns_;
+  int factor_ = 0;  // boxWidth / 320 when that is whole, else 0
   std::vector<Tap> rows_;
   std::vector<uint32_t> wide_[2];  // source rows widened to the box width
+  std::vector<uint32_t> blended_;  // the row being stored
 };
 
 }  // namespace firedemo

@@ -52,6 +52,10 @@ TEST(OptionsTest, CaptureTakesEveryOptionWithSeparateOrAttachedValues) {
   EXPECT_EQ(o.gif, "g.gif");
   EXPECT_EQ(o.rgb, "v.rgb");
   EXPECT_TRUE(o.help && o.version);
+  EXPECT_TRUE(o.framesGiven);
+  ASSERT_TRUE(Parse(kCaptureTool, {"--replay", "s.fdr"}, o, error)) << error;
+  EXPECT_EQ(o.replay, "s.fdr");
+  EXPECT_FALSE(o.framesGiven);
 }
 
 TEST(OptionsTest, WindowTakesEveryOption) {
@@ -59,9 +63,11 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse(kWindowProgram,
                     {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square",
-                     "--screenshots", "shots"},
+                     "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
                     o, error))
       << error;
+  EXPECT_EQ(o.record, "r.fdr");
+  EXPECT_EQ(o.replay, "p.fdr");
   EXPECT_EQ(o.data, "d");
   EXPECT_TRUE(o.fullscreen && o.integer);
   EXPECT_EQ(o.windowWidth, 640);
@@ -120,6 +126,10 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kCaptureTool, {"--raw", "-", "--rgb", "-"}, "standard output"},
       {kCaptureTool, {"--gif", "-"}, "--gif"},
       {kCaptureTool, {"--help=yes"}, "--help"},
+      {kCaptureTool, {"--replay", ""}, "--replay"},
+      {kCaptureTool, {"--replay", "s.fdr", "--keys", "j"}, "--keys and --replay"},
+      {kCaptureTool, {"--record", "s.fdr"}, "--record"},
+      {kWindowProgram, {"--record="}, "--record"},
       // Each program takes only its own options.
       {kCaptureTool, {"--fullscreen"}, "--fullscreen"},
       {kWindowProgram, {"--frames", "3"}, "--frames"},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "host/data_folder.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/recording.h"
 #include "host/signals.h"
 #include "pc/machine.h"
 #if FIREDEMO_IMAGE_WRITERS
@@ -67,7 +69,7 @@ void Put(std::FILE* f, const void* bytes, size_t size, const char* what) {
 }
 
 void DrawProgress() {
-  const int percent = static_cast<int>(outputs->shown * 100 / outputs->expected);
+  const int percent = static_cast<int>(std::min<int64_t>(100, outputs->shown * 100 / outputs->expected));
   if (percent == outputs->drawnPercent) return;
   outputs->drawnPercent = percent;
   constexpr int kBar = 40;
@@ -147,6 +149,13 @@ int Run(const Options& options) {
   using data_folder::Absolute;
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
                     gif = Absolute(options.gif);
+  // A recording is read before the run, so a bad one costs nothing.
+  recording::Recording replay;
+  std::string replayError;
+  if (!options.replay.empty() && !recording::Load(options.replay, replay, replayError)) {
+    Complain(replayError);
+    return 2;
+  }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   if (!options.raw.empty() && (state.raw = OpenStream(raw)) == nullptr) {
     Complain("--raw " + options.raw + ": " + std::strerror(errno));
@@ -175,12 +184,16 @@ int Run(const Options& options) {
     state.hasGif = true;
   }
 #endif
-  state.expected = options.frames + 1;
+  // A replay runs to its end (its Escape, or its last key) unless --frames says otherwise.
+  const bool toReplayEnd = !options.replay.empty() && !options.framesGiven;
+  const int64_t replayEnd = replay.keys.empty() ? 1 : replay.keys.back().picture + 1;
+  state.expected = (toReplayEnd ? replayEnd : options.frames) + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
-  headless::EndAfterRetraceStarts(options.frames + 1);
+  if (!options.replay.empty()) recording::StartReplay(replay, options.replay, kProgram.name, toReplayEnd);
+  headless::EndAfterRetraceStarts(toReplayEnd ? 0 : options.frames + 1);
   host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
