@@ -78,8 +78,15 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
 
 bool TakeFrames(const std::string& value, Options& o, std::string& error) {
   // N + 1 refreshes are counted, so N itself stays one below the top.
+  constexpr int64_t kMaxFrames = std::numeric_limits<int64_t>::max() - 1;
+  const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  const size_t first = value.find_first_not_of('0');  // leading zeros change nothing
   int64_t n = 0;
-  if (!WholeNumber(value, std::numeric_limits<int64_t>::max() - 1, n) || n < 1) {
+  if (digits && first != std::string::npos && !WholeNumber(value.substr(first), kMaxFrames, n)) {
+    error = "'" + value + "' is too large (at most " + std::to_string(kMaxFrames) + ")";
+    return false;
+  }
+  if (!digits || n < 1) {
     error = "'" + value + "' is not a whole number of at least 1";
     return false;
   }
@@ -141,7 +148,9 @@ const Entry kEntries[] = {
    "per refresh 64000 bytes of video memory, then the\n"
    "colour table as 256 x red, green, blue (0..63)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.raw, e); }},
-  {"--png", "DIR", kCapture, "DIR/frame-00000.png and on, indexed 320x200",
+  {"--png", "DIR", kCapture,
+   "DIR/frame-00000.png and on, indexed 320x200; the\n"
+   "frames of an earlier run in DIR are removed first",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.png, e); }},
   {"--gif", "FILE", kCapture,
    "animated GIF at the demo's speed (frames at every\n"

@@ -2,15 +2,15 @@
 
 #include <png.h>
 
-#include "host/output_file.h"
+#include <cerrno>
+#include <cstring>
+
 #include "pc/pc.h"
 
 namespace firedemo {
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
-                     const machine::Dac& dac, std::string& error) {
-  host::OutputFile file;
-  if (!file.Open(path, error)) return false;
+                     const machine::Dac& dac, std::string& error, host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -21,17 +21,20 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) palette[i * 3 + c] = DacTo8Bit(dac[i][c]);
   }
-  if (!png_image_write_to_stdio(&image, file.Stream(), 0, pixels, width, palette)) {
-    error = path + ": " + image.message + "; " + file.Abandon();
-    png_image_free(&image);
-    return false;
-  }
-  return file.Commit(error);
+  // Whole under its name, or left as path.partial.
+  host::OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (png_image_write_to_stdio(&image, file.Stream(), 0, pixels, width, palette)) return file.Commit(error, sync);
+  const int reason = errno;
+  const bool writeFailed = std::ferror(file.Stream());
+  png_image_free(&image);
+  error = path + ": " + (writeFailed ? std::strerror(reason) : image.message) + "; " + file.Abandon();
+  return false;
 }
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error) {
-  return WriteIndexedPng(path, videoMemory, 320, kVideoMemorySize / 320, dac, error);
+                     std::string& error, host::Sync sync) {
+  return WriteIndexedPng(path, videoMemory, 320, kVideoMemorySize / 320, dac, error, sync);
 }
 
 }  // namespace firedemo

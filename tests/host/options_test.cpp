@@ -108,11 +108,15 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
     std::vector<std::string> args;
     std::string named;
   } cases[] = {
-      {kCaptureTool, {"--frames", "0"}, "--frames"},
+      {kCaptureTool, {"--frames", "0"}, "'0' is not a whole number of at least 1"},
+      {kCaptureTool, {"--frames", "000"}, "'000' is not a whole number of at least 1"},
       {kCaptureTool, {"--frames", "-3"}, "--frames"},
       {kCaptureTool, {"--frames", "12x"}, "--frames"},
       {kCaptureTool, {"--frames", ""}, "--frames"},
-      {kCaptureTool, {"--frames", "99999999999999999999"}, "--frames"},
+      {kCaptureTool, {"--frames", "99999999999999999999"},
+       "--frames: '99999999999999999999' is too large (at most 9223372036854775806)"},
+      {kCaptureTool, {"--frames", "9223372036854775807"}, "is too large"},
+      {kCaptureTool, {"--frames", "99999999999999999999x"}, "not a whole number"},
       {kCaptureTool, {"--frames"}, "--frames"},
       {kCaptureTool, {"--raw"}, "--raw"},
       {kCaptureTool, {"--png="}, "--png"},
@@ -163,6 +167,15 @@ TEST(OptionsTest, TheLastOfARepeatedOptionHolds) {
   std::string error;
   ASSERT_TRUE(Parse(kCaptureTool, {"--frames", "3", "--frames", "9"}, o, error));
   EXPECT_EQ(o.frames, 9);
+}
+
+TEST(OptionsTest, FramesTakesTheLargestCountThatFitsAndLeadingZeros) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse(kCaptureTool, {"--frames", "9223372036854775806"}, o, error)) << error;
+  EXPECT_EQ(o.frames, 9223372036854775806);
+  ASSERT_TRUE(Parse(kCaptureTool, {"--frames", "0000000000000000000000012"}, o, error)) << error;
+  EXPECT_EQ(o.frames, 12);
 }
 
 TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {

@@ -18,7 +18,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::function<bool()>& interruptWhen, int signalNumber) {
+                   const std::function<bool()>& interruptWhen, int signalNumber, int times) {
   // Output goes to files, so a large output cannot stall the child.
   TempDir streams;
   const std::string outPath = streams.File("out"), errPath = streams.File("err");
@@ -44,6 +44,11 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
     ended = waitpid(child, &status, WNOHANG) == child;
     if (!ended && interruptWhen()) {
       kill(child, signalNumber);
+      for (int sent = 1; sent < times && !ended; ++sent) {
+        usleep(200000);
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) kill(child, signalNumber);
+      }
       break;
     }
     usleep(10000);

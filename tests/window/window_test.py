@@ -93,7 +93,8 @@ class Demo:
         self.proc = subprocess.Popen([ARGS.firedemo, *args], cwd=cwd or ARGS.data, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.environ["DISPLAY"] = display
-        self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^firedemo$").split()[0]
+        self.window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid),
+                             "--name", "^firedemo").split()[0]
         xdotool("windowfocus", "--sync", self.window)
 
     def wait(self, timeout=10):
