@@ -13,8 +13,6 @@
 
 namespace firedemo::data_folder {
 
-const char* const kFileNames[kFileCount] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
-
 namespace {
 
 bool HoldsAny(const std::string& folder) {

@@ -18,6 +18,7 @@
 #include "pc/pc.h"
 #include "host/screenshot.h"
 #include "host/shown_picture.h"
+#include "host/recording.h"
 #include "host/signals.h"
 #include "host/time_control.h"
 #include "host/window.h"
@@ -47,6 +48,9 @@ struct WindowState {
   int64_t picture = 0;            // the number of the picture the window shows
   int64_t refresh = 0;            // and of the refresh that showed it
   bool replaying = false;         // replayed keys are still to come
+  recording::Recorder recorder;   // --record
+  bool recordingFailed = false;
+  const char* endedBy = nullptr;  // what asked the demo to end, when not a key
   std::string title;
 };
 
@@ -103,7 +107,22 @@ void OpenWindow() {
   }
 }
 
+// The recording's last line says where and how the run ended.
+void FinishRecording(const char* how) {
+  if (!win.recorder.Active()) return;
+  const int signal = host::EndSignal();
+  const std::string ending = "ended at picture " + std::to_string(machine::PicturesPresented()) + ": " +
+                             (signal != 0 ? "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")"
+                                          : std::string(win.endedBy != nullptr ? win.endedBy : how));
+  std::string error;
+  if (!win.recorder.Finish(ending, error)) {
+    std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+    win.recordingFailed = true;
+  }
+}
+
 void CloseWindow() {
+  FinishRecording("Escape read");
   if (win.window == nullptr) return;
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
@@ -263,6 +282,7 @@ void PumpEvents() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
+        win.endedBy = "the window was closed";
         EndAsked();
         machine::PushEscapeFirst();
         break;
@@ -365,7 +385,10 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
-  if (mode == kModeGraphics && win.window == nullptr) OpenWindow();
+  if (mode == kModeGraphics && win.window == nullptr) {
+    OpenWindow();
+    UpdateTitle();
+  }
   if (mode != kModeGraphics) CloseWindow();
 }
 
@@ -382,6 +405,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
   if (TakeEndRequest()) machine::PushEscapeFirst();
+  win.recorder.Update();
   if (win.replaying && machine::ReplayKeysLeft() == 0) {
     win.replaying = false;  // the user's keys count from here
     UpdateTitle();
@@ -391,6 +415,29 @@ void PollInput(bool) {
 }  // namespace host
 
 namespace window {
+
+bool StartReplayAndRecording(const options::Options& options, const std::string& program) {
+  std::string error;
+  if (!options.replay.empty()) {
+    recording::Recording replay;
+    if (!recording::Load(options.replay, replay, error)) {
+      std::fprintf(stderr, "firedemo: %s\n", error.c_str());
+      return false;
+    }
+    recording::StartReplay(replay, options.replay, "firedemo", false);
+    win.replaying = !replay.keys.empty();
+  }
+  if (!options.record.empty()) {
+    if (!win.recorder.Start(options.record, program, error)) {
+      std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+      return false;
+    }
+    std::atexit([] { FinishRecording("the program ended early"); });
+  }
+  return true;
+}
+
+int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;

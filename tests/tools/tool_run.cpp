@@ -1,3 +1,4 @@
+// Running a program of the build as a child process for tests.
 #include "tool_run.h"
 
 #include <fcntl.h>
@@ -5,17 +6,10 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 
 #include "temp_dir.h"
 
 namespace firedemo::test {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const std::function<bool()>& interruptWhen, int signalNumber, int times) {

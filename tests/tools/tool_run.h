@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"  // ReadFile, for what a tool wrote
+
 namespace firedemo::test {
 
 struct ToolResult {
@@ -17,7 +19,5 @@ struct ToolResult {
 // sent again 200 ms later while the program runs, times in all.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const std::function<bool()>& interruptWhen = nullptr, int signalNumber = SIGINT, int times = 1);
-
-std::string ReadFile(const std::string& path);
 
 }  // namespace firedemo::test
