@@ -1,3 +1,4 @@
+// Indexed PNG pictures of video memory, with the DAC as palette.
 #include "host/png_writer.h"
 
 #include <png.h>
