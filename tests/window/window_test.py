@@ -88,13 +88,14 @@ def overlay_pixels(vram):
 class Demo:
     """firedemo running in the Xvfb display, with its window found."""
 
-    def __init__(self, display, extra_env=None):
+    def __init__(self, display, args=(), cwd=None, extra_env=None):
         env = dict(os.environ, DISPLAY=display, **(extra_env or {}))
         self.env = env
-        self.proc = subprocess.Popen([ARGS.firedemo], cwd=ARGS.data, env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([ARGS.firedemo, *args], cwd=cwd or ARGS.data, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.environ["DISPLAY"] = display
-        self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^firedemo$").split()[0]
+        self.window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid),
+                             "--name", "^firedemo").split()[0]
         xdotool("windowfocus", "--sync", self.window)
 
     def wait(self, timeout=10):
@@ -124,7 +125,7 @@ class WindowTest(unittest.TestCase):
         cls.xvfb.wait()
 
     def start(self, extra_env=None):
-        demo = Demo(self.display, extra_env)
+        demo = Demo(self.display, extra_env=extra_env)
         self.addCleanup(demo.close)
         return demo
 
