@@ -121,12 +121,23 @@ int Main(int argc, char** argv) {
   }
   RunJobs(jobs, threads);
 
+  std::printf("turns: %s coordinates turned by RotateFace (359 angles, every pair within +-%d), each the\n"
+              "  truncation of the extended and of the double sum; %s pairs within 2^-30 of a whole number,\n"
+              "  turned with the nine neighbouring tables too (%s results)\n",
+              Thousands(turns.tally.checked).c_str(), kTurnRadius, Thousands(turns.tally.nearWhole).c_str(),
+              Thousands(turns.tally.neighbourChecks).c_str());
+  std::printf("turns, all nine tables: %s results (every pair within +-%d, both coordinates, double and\n"
+              "  extended), each the truncation with the correctly rounded table\n",
+              Thousands(allTables.tally.neighbourChecks).c_str(), kAllTablesRadius);
+  std::printf("projection: %s coordinates from ProjectFace (every 16-bit coordinate and depth, x and y),\n"
+              "  each the truncation of the extended and of the double projection; %s near a whole number\n",
+              Thousands(projection.tally.checked).c_str(), Thousands(projection.tally.nearWhole).c_str());
   for (Part* part : {&turns, &allTables, &projection}) {
-    std::printf("%s: %s results compared, %s inputs near a whole number, %s differing\n", part->name,
-                Thousands(part->tally.checked).c_str(), Thousands(part->tally.nearWhole).c_str(),
-                Thousands(part->tally.failureCount).c_str());
     for (const Failure& f : part->tally.failures) std::printf("FAIL: %s\n", f.what.c_str());
-    if (part->tally.failureCount != 0) passed = false;
+    if (part->tally.failureCount != 0) {
+      std::printf("FAIL: %s: %s differences\n", part->name, Thousands(part->tally.failureCount).c_str());
+      passed = false;
+    }
   }
   // Table values that would change a turn: this library must give the
   // correctly rounded value there.
