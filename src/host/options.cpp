@@ -1,3 +1,4 @@
+// The command line of every program: one parser, each program naming the options it takes.
 #include "host/options.h"
 
 #include <cstdio>

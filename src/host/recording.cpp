@@ -1,3 +1,4 @@
+// Recordings of sessions: their text format read and written.
 #include "host/recording.h"
 
 #include <cerrno>
