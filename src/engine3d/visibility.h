@@ -17,6 +17,11 @@ struct FaceVertices {
   int16_t z[3];
 };
 
+// c*a + s*b truncated as the extended arithmetic gives it: one coordinate
+// of a turn.
+int16_t TurnedCoordinate(double c, int16_t a, double s, int16_t b);
+
+// The face transform, face by face.
 void LoadFaceVertices(const Face& face, FaceVertices* v);
 void RotateFace(FaceVertices* v, const Object3D& object);
 void TranslateFace(FaceVertices* v, const Object3D& object);
