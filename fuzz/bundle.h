@@ -16,7 +16,7 @@ namespace firedemo::fuzz {
 
 // The scene's data files, in the order the bundle holds them.
 constexpr int kDataFileCount = scene::kDataFileCount;
-inline constexpr const char* const* kDataFiles = scene::kDataFiles;
+inline constexpr const auto& kDataFiles = scene::kDataFiles;
 
 enum class Entry { kFile, kMissing, kFolder };
 

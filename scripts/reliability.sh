@@ -2,10 +2,13 @@
 # Reliability checks; any report fails the script:
 #   1. the whole test suite built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer (build-asan);
-#   2. the libFuzzer targets (texture loader, model loader, short whole runs)
+#   2. the libFuzzer targets (texture loader, model loader, recording reader,
+#      short whole runs)
 #      for about a minute each under both sanitizers (build-fuzz, clang);
 #   3. a soak of a million headless frames with random keys (build);
-#   4. valgrind's memcheck on short runs of firedemo-capture and, under Xvfb,
+#   4. the exhaustive precision proofs, firedemo-proofs (build; what they
+#      prove is in docs/PRECISION.md);
+#   5. valgrind's memcheck on short runs of firedemo-capture and, under Xvfb,
 #      of firedemo (build).
 # FIREDEMO_FUZZ_SECONDS (60) and FIREDEMO_SOAK_FRAMES (1000000) change the
 # lengths. The fuzzers' corpora grow in build-fuzz/corpus from run to run;
@@ -49,7 +52,7 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$scratch/lsan.supp"
 
-say "1/4 the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+say "1/5 the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan="$root/build-asan"
 # GCC's undefined-behaviour set leaves out floating values too large for the
 # integer they are converted to; the engine converts many.
@@ -59,7 +62,7 @@ cmake --build "$asan" -j"$jobs" >/dev/null
 ctest --test-dir "$asan" --output-on-failure -j"$jobs"
 took "sanitizers: the whole suite passed with no report"
 
-say "2/4 fuzzing, ${fuzz_seconds} s per target"
+say "2/5 fuzzing, ${fuzz_seconds} s per target"
 fuzz="$root/build-fuzz"
 # Clang also reports a signed value changed by an implicit narrowing: 16-bit
 # wrap-around must come from explicit conversions.
@@ -67,8 +70,8 @@ cmake -S "$root" -B "$fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang+
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIREDEMO_SANITIZE=ON -DFIREDEMO_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=implicit-signed-integer-truncation" \
   -DFIREDEMO_TESTS=OFF -DFIREDEMO_WINDOW=OFF -DFIREDEMO_BENCH=OFF >/dev/null
-cmake --build "$fuzz" -j"$jobs" --target texture_fuzzer model_fuzzer run_fuzzer fuzz-corpora >/dev/null
-targets=(texture model run)
+cmake --build "$fuzz" -j"$jobs" --target texture_fuzzer model_fuzzer run_fuzzer recording_fuzzer fuzz-corpora >/dev/null
+targets=(texture model run recording)
 declare -A fuzzer
 mkdir -p "$fuzz/crashes"
 for t in "${targets[@]}"; do
@@ -93,7 +96,7 @@ done
 [ "$fuzz_failed" -eq 0 ]
 took "fuzzing: no crash"
 
-say "3/4 soak of ${soak_frames} frames"
+say "3/5 soak of ${soak_frames} frames"
 "$root/scripts/build.sh" >/dev/null
 soak="$(FIREDEMO_SOAK_FRAMES="$soak_frames" "$root/build/soak_tests")" || {
   echo "$soak" >&2
@@ -101,7 +104,20 @@ soak="$(FIREDEMO_SOAK_FRAMES="$soak_frames" "$root/build/soak_tests")" || {
 }
 took "$(grep '^soak: ' <<<"$soak")"
 
-say "4/4 valgrind memcheck"
+say "4/5 exhaustive precision proofs"
+# Built where long double is the x87 extended type, the proofs' reference.
+if [ -x "$root/build/firedemo-proofs" ]; then
+  "$root/build/firedemo-proofs" >"$scratch/proofs.txt" || {
+    cat "$scratch/proofs.txt" >&2
+    exit 1
+  }
+  cat "$scratch/proofs.txt" >&2
+  took "proofs: $(tail -n 1 "$scratch/proofs.txt")"
+else
+  took "proofs: not built here (no x87 extended type)"
+fi
+
+say "5/5 valgrind memcheck"
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect
           --suppressions="$scratch/valgrind.supp")
 "${memcheck[@]}" "$root/build/firedemo-capture" --data "$root/build" --frames 50 --raw "$scratch/run.raw" \

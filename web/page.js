@@ -1,12 +1,27 @@
 // The firedemo page: runs the demo module on the canvas, types the keys into
-// it as the window program does, and starts it again, after Escape or with
-// data files dropped onto the page.
+// it as the window program does (from the keyboard, or from on-screen keys
+// on a touch screen), takes screenshots, and starts it again, after Escape
+// or with data files dropped onto the page.
 'use strict';
 
 (() => {
   const DATA_NAMES = ['ball.mdl', 'chrome.uta', 'mural.uta', 'text.uta'];
+  // The most of each data file the demo can read; the rest is never looked
+  // at. A texture: an 18-byte header, an identification of up to 255 bytes,
+  // up to 65535 colour map entries of 3 bytes and up to 65535 pixels. The
+  // model: up to 300 lines (the face table's size), each read in pieces of
+  // at most 1023 characters, every piece counting as a line.
+  const TEXTURE_LIMIT = 18 + 255 + 65535 * 3 + 65535;
+  const MODEL_LIMIT = 300 * 1023;
+  const READ_LIMITS = { 'ball.mdl': MODEL_LIMIT, 'chrome.uta': TEXTURE_LIMIT, 'mural.uta': TEXTURE_LIMIT, 'text.uta': TEXTURE_LIMIT };
+  const MOST_DROPPED = 100;  // files in one drop; a folder of more is not looked through
   const GRAPHICS_MODE = 0x13;
   const EXTENDED = 256;  // codes from here: 0, then the scan code
+  const ESCAPE = 27;
+  // A held on-screen key types its key again after this long, then at this
+  // interval, as a held keyboard key does.
+  const REPEAT_DELAY_MS = 400;
+  const REPEAT_INTERVAL_MS = 50;  // 20 a second
 
   // PC scan codes of the keys that arrive as 0 followed by the code.
   const SCAN_CODES = {
@@ -20,7 +35,7 @@
   // Enter, Backspace and Tab as their control characters, Ctrl+letter 1..26.
   function keyCode(event) {
     switch (event.key) {
-      case 'Escape': return 27;
+      case 'Escape': return ESCAPE;
       case 'Enter': return 13;
       case 'Backspace': return 8;
       case 'Tab': return 9;
@@ -36,17 +51,30 @@
     return -1;
   }
 
-  const canvas = document.getElementById('canvas');
-  const screen = document.getElementById('screen');
-  const endedBox = document.getElementById('ended');
-  const endedText = document.getElementById('ended-text');
-  const filesLine = document.getElementById('files');
-  const filesHint = filesLine.innerHTML;
-  const messages = document.getElementById('messages');
-  const dropCover = document.getElementById('drop');
+  const assets = JSON.parse(document.getElementById('assets').textContent);
+  const asset = (name) => assets[name];
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const stage = document.querySelector('.stage');
+  const endedBox = $('ended');
+  const endedText = $('ended-text');
+  const filesLine = $('files');
+  const messages = $('messages');
+  const dropCover = $('drop');
+  const pad = $('pad');
+  const padEscape = $('pad-escape');
+  const fileInput = $('file-input');
+  const pausedBadge = $('paused-badge');
 
   // What the page shows of the run, read by its tests too.
-  const status = window.firedemo = { state: 'loading', frames: 0, refreshes: 0, starts: 0, keyCode };
+  const status = window.firedemo = {
+    state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
+    repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
+    // Turners of a dropped file the demo cannot read as it is into one it
+    // can: async (file) => { name, bytes } or null when it is not theirs.
+    converters: [],
+  };
 
   const canvasSize = [canvas.width, canvas.height];  // in device pixels, shared with the module
   let packaged = null;      // name -> bytes, fetched once
@@ -56,11 +84,16 @@
   let restartPending = false;
   let restartNotice = '';
 
+  // The device pixel box is exact where the browser gives it and agrees
+  // with the pixel ratio (an emulated ratio, in tests, it does not know).
   new ResizeObserver((entries) => {
     const entry = entries[entries.length - 1];
     const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-    canvasSize[0] = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
-    canvasSize[1] = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+    const width = entry.contentRect.width * devicePixelRatio;
+    const height = entry.contentRect.height * devicePixelRatio;
+    const exact = box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1;
+    canvasSize[0] = exact ? box.inlineSize : Math.round(width);
+    canvasSize[1] = exact ? box.blockSize : Math.round(height);
   }).observe(canvas);
 
   async function fetchBytes(url) {
@@ -73,20 +106,29 @@
     messages.textContent += (messages.textContent ? '\n' : '') + text;
   }
 
+  const codeList = (names) => names.map((n) => `<code>${n}</code>`).join(', ');
+
+  function quietButton(text, action) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'quiet';
+    button.textContent = text;
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+    button.addEventListener('click', action);
+    return button;
+  }
+
   function showFiles() {
     if (userFiles.size === 0) {
-      filesLine.innerHTML = filesHint;
+      const how = status.touch ? 'Choose' : 'Drop';
+      const where = status.touch ? '' : ' onto the page';
+      filesLine.innerHTML = `${how} your own ${codeList(DATA_NAMES.slice(0, 3))} or <code>${DATA_NAMES[3]}</code>
+        ${status.touch ? '' : '(or a folder holding some of them)'}${where} to run the demo with them. `;
+      filesLine.append(quietButton(status.touch ? 'Choose files' : 'Or choose them', () => fileInput.click()));
       return;
     }
-    const names = [...userFiles.keys()].map((n) => `<code>${n}</code>`).join(', ');
-    filesLine.innerHTML = `Running with your ${names}; the other files are the page's own. `;
-    const reset = document.createElement('button');
-    reset.type = 'button';
-    reset.className = 'quiet';
-    reset.textContent = "Use the page's files";
-    reset.addEventListener('mousedown', (e) => e.preventDefault());
-    reset.addEventListener('click', () => restartWith(new Map()));
-    filesLine.append(reset);
+    filesLine.innerHTML = `Running with your ${codeList([...userFiles.keys()])}; the other files are the page's own. `;
+    filesLine.append(quietButton("Use the page's files", () => restartWith(new Map())));
   }
 
   async function start(notice = '') {
@@ -95,15 +137,17 @@
     messages.textContent = notice;
     status.state = 'loading';
     showFiles();
+    showEscape();
     if (packaged === null) {
       const [binary, ...data] = await Promise.all([
-        fetchBytes('firedemo.wasm'),
-        ...DATA_NAMES.map((name) => fetchBytes(`data/${name}`)),
+        fetchBytes(asset('firedemo.wasm')),
+        ...DATA_NAMES.map((name) => fetchBytes(asset(`data/${name}`))),
       ]);
       wasmBinary = binary;
       packaged = new Map(DATA_NAMES.map((name, i) => [name, data[i]]));
     }
     const files = new Map([...packaged, ...userFiles]);
+    status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
       canvasSize,
@@ -114,7 +158,12 @@
       print: say,
       printErr: (text) => { console.error(text); say(text); },
       onMode: (mode) => { if (mode === GRAPHICS_MODE) status.state = 'running'; },
-      onStats: (frames, refreshes) => { status.frames = frames; status.refreshes = refreshes; },
+      onStats: (frames, refreshes) => {
+        status.frames = frames;
+        status.refreshes = refreshes;
+        status.picture = module.shown ? module.shown[2] : -1;
+        if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
+      },
       onExit: () => ended(module, 'The demo has ended.'),
       onAbort: (what) => ended(module, `The demo stopped: ${what}`),
     };
@@ -122,6 +171,7 @@
     status.starts += 1;
     status.frames = 0;
     status.refreshes = 0;
+    status.picture = -1;
     createFiredemo(module);
   }
 
@@ -135,6 +185,7 @@
     status.state = 'ended';
     endedText.textContent = text;
     endedBox.hidden = false;
+    showEscape();
   }
 
   // Ends the running demo as Escape would, then starts it with these files.
@@ -149,21 +200,84 @@
     }
   }
 
+  // One key press into the demo, from the keyboard or an on-screen key.
+  function typeKey(code) {
+    if (current === null) return;
+    current.keys.push(code);
+    status.typed.push({ code, at: performance.now() });
+    if (status.typed.length > 200) status.typed.splice(0, 100);
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen({ navigationUI: 'hide' }).catch((e) => say(`Fullscreen is not available here: ${e.message}`));
     } else {
-      screen.requestFullscreen().catch((e) => say(`Fullscreen is not available here: ${e.message}`));
+      say('Fullscreen is not available in this browser.');
     }
   }
 
-  // Keys go to the demo wherever the focus is on the page, so it never needs a click.
+  // Screenshots: the picture shown, 320 x 200 with the colour table, as the
+  // window program saves it, named by the picture's number.
+  let pngModule = null;
+  async function screenshot() {
+    const shown = current && current.shownPicture ? current.shownPicture() : null;
+    if (shown === null || shown.number < 0) {
+      say('There is no picture to save yet.');
+      return;
+    }
+    pngModule = pngModule || await import(`./${asset('png.mjs')}`);
+    const deflate = async (bytes) => new Uint8Array(
+      await new Response(new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+    const png = await pngModule.encodeIndexedPng(320, 200, shown.frame, pngModule.paletteOfDac(shown.dac), deflate);
+    download(new Blob([png], { type: 'image/png' }), `firedemo-${String(shown.number).padStart(6, '0')}.png`);
+  }
+
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  const actions = {
+    fullscreen: toggleFullscreen,
+    screenshot: () => screenshot().catch((e) => say(`The screenshot failed: ${e.message}`)),
+  };
+  for (const button of document.querySelectorAll('[data-action]')) {
+    button.addEventListener('click', () => actions[button.dataset.action]());
+  }
+
+  // Focus stays where it is when a button is clicked, so keys keep going to
+  // the demo; Tab moves it between the page's controls as on any page.
+  for (const button of document.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+  }
+  $('restart').addEventListener('click', () => start());
+
+  const onControl = () => document.activeElement !== null && document.activeElement !== document.body
+    && document.activeElement.matches('button, input, a[href]');
+
+  // Keys go to the demo wherever the focus is on the page, so it never needs
+  // a click; but Tab moves the focus, and Enter or Space press the focused
+  // control.
   window.addEventListener('keydown', (event) => {
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return;
     if (event.key === 'Enter' && event.altKey) {
       if (!event.repeat) toggleFullscreen();
       event.preventDefault();
       return;
     }
+    if (event.key === 'F12' && !event.ctrlKey && !event.altKey && !event.shiftKey) {
+      if (!event.repeat) actions.screenshot();
+      event.preventDefault();
+      return;
+    }
+    if ((event.key === 'Enter' || event.key === ' ') && onControl()) return;
     if (current === null) {
       if (event.key === 'Enter' && status.state === 'ended') {
         event.preventDefault();
@@ -174,39 +288,139 @@
     const code = keyCode(event);
     if (code < 0) return;
     event.preventDefault();
-    current.keys.push(code);
+    typeKey(code);
   }, true);
 
-  // Buttons act on a click but never take the focus.
-  for (const button of document.querySelectorAll('button')) {
-    button.addEventListener('mousedown', (e) => e.preventDefault());
+  // On a touch screen: the on-screen keys, and texts that say "tap". They
+  // show on a device whose main pointer is coarse, at the first touch, or
+  // when the address asks for them (?touch=1; ?touch=0 never).
+  const asked = new URLSearchParams(location.search).get('touch');
+  function useTouch() {
+    if (status.touch || asked === '0') return;
+    status.touch = true;
+    document.documentElement.classList.add('touch');
+    pad.hidden = false;
+    showFiles();
   }
-  document.getElementById('restart').addEventListener('click', () => start());
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  if (asked === '1' || matchMedia('(pointer: coarse)').matches) useTouch();
+  window.addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') useTouch(); }, true);
 
-  // Dropped files (or the files of a dropped folder) that the demo reads.
+  function showEscape() {
+    padEscape.textContent = current === null && status.state === 'ended' ? 'Start again' : 'Quit';
+    padEscape.setAttribute('aria-label', padEscape.textContent === 'Quit' ? 'Quit (Esc)' : 'Start again');
+  }
+
+  // An on-screen key types its key once when touched, then again and again
+  // while held (REPEAT_DELAY_MS, then every REPEAT_INTERVAL_MS).
+  function pressPadKey(button) {
+    const name = button.dataset.key;
+    if (name === 'Escape') {
+      if (current === null) {
+        if (status.state === 'ended') start();
+      } else {
+        typeKey(ESCAPE);
+      }
+      return false;  // never repeats
+    }
+    typeKey(name.charCodeAt(0));
+    return true;
+  }
+
+  for (const button of pad.querySelectorAll('[data-key]')) {
+    let timer = 0;
+    const release = () => {
+      clearTimeout(timer);
+      timer = 0;
+      button.classList.remove('held');
+    };
+    button.addEventListener('pointerdown', (event) => {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      release();
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('held');
+      if (!pressPadKey(button)) return;
+      const first = performance.now() + REPEAT_DELAY_MS;
+      let count = 0;
+      const again = () => {
+        typeKey(button.dataset.key.charCodeAt(0));
+        count += 1;
+        timer = setTimeout(again, Math.max(0, first + count * REPEAT_INTERVAL_MS - performance.now()));
+      };
+      timer = setTimeout(again, REPEAT_DELAY_MS);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, release);
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+    // From the keyboard (Enter or Space on the focused key): one press.
+    button.addEventListener('click', (event) => { if (event.detail === 0) pressPadKey(button); });
+  }
+
+  // Files from a drop or the file chooser. Only the part of a data file the
+  // demo can read is read; a drop of many files is not looked through.
   async function droppedFiles(dataTransfer) {
     const entries = [...dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+    if (entries.length === 0) return [...dataTransfer.files];
     const found = [];
     const readFolder = (folder) => new Promise((resolve, reject) => {
       const reader = folder.createReader();
       const all = [];
       const next = () => reader.readEntries((batch) => {
-        if (batch.length === 0) resolve(all);
-        else { all.push(...batch); next(); }
+        all.push(...batch);
+        if (batch.length === 0 || all.length > MOST_DROPPED) resolve(all);
+        else next();
       }, reject);
       next();
     });
     const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
-    if (entries.length === 0) {
-      found.push(...dataTransfer.files);
-    } else {
-      for (const entry of entries) {
-        const inside = entry.isDirectory ? await readFolder(entry) : [entry];
-        for (const e of inside) if (e.isFile) found.push(await fileOf(e));
+    for (const entry of entries) {
+      const inside = entry.isDirectory ? await readFolder(entry) : [entry];
+      for (const e of inside) {
+        if (found.length > MOST_DROPPED) return found;
+        if (e.isFile) found.push(await fileOf(e));
       }
     }
     return found;
+  }
+
+  const sizeText = (bytes) => (bytes >= 1e9 ? `${(bytes / 1e9).toFixed(1)} GB`
+    : bytes >= 1e6 ? `${(bytes / 1e6).toFixed(1)} MB` : `${Math.ceil(bytes / 1e3)} KB`);
+
+  async function useFiles(files) {
+    if (files.length > MOST_DROPPED) {
+      say(`That is more than ${MOST_DROPPED} files; nothing was read. Drop the demo's own files (${DATA_NAMES.join(', ')}) or a folder holding few besides them.`);
+      return;
+    }
+    const chosen = new Map();
+    const ignored = [];
+    const notes = [];
+    for (const original of files) {
+      let file = original;
+      if (!DATA_NAMES.includes(file.name)) {
+        // Hook for the converters (pictures into textures, ...).
+        for (const convert of status.converters) {
+          const made = await convert(file);
+          if (made) {
+            file = new File([made.bytes], made.name);
+            break;
+          }
+        }
+      }
+      if (!DATA_NAMES.includes(file.name)) {
+        ignored.push(original.name);
+        continue;
+      }
+      const limit = READ_LIMITS[file.name];
+      if (file.size > limit) {
+        notes.push(`${file.name} is ${sizeText(file.size)}; the demo reads at most its first ${limit.toLocaleString('en')} bytes, so only those were read.`);
+      }
+      chosen.set(file.name, new Uint8Array(await file.slice(0, limit).arrayBuffer()));
+    }
+    if (chosen.size === 0) {
+      say(`Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}.`);
+      return;
+    }
+    if (ignored.length) notes.push(`Not used: ${ignored.join(', ')}.`);
+    restartWith(chosen, notes.join('\n'));
   }
 
   let dragDepth = 0;
@@ -217,19 +431,21 @@
     event.preventDefault();
     dragDepth = 0;
     dropCover.hidden = true;
-    const files = await droppedFiles(event.dataTransfer);
-    const chosen = new Map();
-    const ignored = [];
-    for (const file of files) {
-      if (DATA_NAMES.includes(file.name)) chosen.set(file.name, new Uint8Array(await file.arrayBuffer()));
-      else ignored.push(file.name);
+    try {
+      await useFiles(await droppedFiles(event.dataTransfer));
+    } catch (e) {
+      say(`What was dropped could not be read: ${e.message}`);
     }
-    if (chosen.size === 0) {
-      say(`Nothing to use in what was dropped: the demo reads ${DATA_NAMES.join(', ')}.`);
-      return;
-    }
-    restartWith(chosen, ignored.length ? `Not used: ${ignored.join(', ')}.` : '');
   });
+  fileInput.addEventListener('change', () => {
+    const files = [...fileInput.files];
+    fileInput.value = '';
+    useFiles(files).catch((e) => say(`The files could not be read: ${e.message}`));
+  });
+
+  if ('serviceWorker' in navigator && isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`No offline copy: ${e.message}`));
+  }
 
   start().catch((e) => {
     status.state = 'failed';

@@ -1,50 +1,181 @@
-// A static file server for the built page, on the loopback address only.
-// node serve.mjs DIR [PORT]   (PORT 0 picks a free one; the address is printed)
+// A static file server for the built page.
+//   node serve.mjs [--all] DIR [PORT]
+// Listens on the loopback address only, unless --all is given: then on every
+// interface, so a phone on the same network can open the page. PORT 0 picks
+// a free port; the addresses are printed. Files are sent compressed (brotli
+// or gzip) to clients that accept it; names with a content hash are cached
+// for good, the others revalidated every time.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, sep } from 'node:path';
+import { readFile, stat } from 'node:fs/promises';
+import { networkInterfaces } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
 };
+const UNCOMPRESSED = new Set(['.png', '.ico']);  // compressed already
+const HASHED = /\.[0-9a-f]{10}\.[a-z]+$/;  // name.0123456789.ext: its content never changes
 
-// Resolves with the server once it listens; its URL is `http://127.0.0.1:${port}/`.
-export function serve(dir, port = 0) {
-  const root = normalize(dir);
-  const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
-    if (file !== root && !file.startsWith(root + sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, {
-        'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store',
-      });
-      response.end(body);
-    } catch {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-    }
+// The bodies of one file as sent, by its path, size and time: the file
+// itself and its compressed forms, made the first time they are asked for.
+const bodies = new Map();
+
+async function bodyOf(file, encoding) {
+  const info = await stat(file);
+  if (!info.isFile()) return null;
+  const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+  let entry = bodies.get(file);
+  if (!entry || entry.tag !== tag) {
+    entry = { tag, identity: await readFile(file) };
+    bodies.set(file, entry);
+  }
+  if (!entry[encoding]) {
+    entry[encoding] = encoding === 'br'
+      ? brotliCompressSync(entry.identity, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9 } })
+      : gzipSync(entry.identity, { level: 9 });
+  }
+  return { tag, body: entry[encoding] };
+}
+
+function encodingFor(request, file) {
+  if (UNCOMPRESSED.has(extname(file))) return 'identity';
+  const accepted = (request.headers['accept-encoding'] || '').toLowerCase();
+  const offers = (name) => new RegExp(`(^|[\\s,])${name}(?!;\\s*q=0(\\.0*)?\\b)`).test(accepted);
+  if (offers('br')) return 'br';
+  if (offers('gzip')) return 'gzip';
+  return 'identity';
+}
+
+// The file a request names under root, or null when its path is malformed
+// (bad %-escapes, a NUL) and 400 is the answer. A path outside root comes
+// back as is, for a 403.
+function fileFor(root, url) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+  } catch {
+    return null;
+  }
+  if (path.includes('\0')) return null;
+  return normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
+}
+
+async function answer(root, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') {
+    response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+    return;
+  }
+  const file = fileFor(root, request.url);
+  if (file === null) {
+    response.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request\n');
+    return;
+  }
+  if (!file.startsWith(root + sep)) {
+    response.writeHead(403).end();
+    return;
+  }
+  const encoding = encodingFor(request, file);
+  let found = null;
+  try {
+    found = await bodyOf(file, encoding);
+  } catch {
+    // missing or unreadable: not found
+  }
+  if (found === null) {
+    response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+    return;
+  }
+  const headers = {
+    'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+    'Cache-Control': HASHED.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+    ETag: found.tag,
+    Vary: 'Accept-Encoding',
+    'X-Content-Type-Options': 'nosniff',
+  };
+  if (request.headers['if-none-match'] === found.tag) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  if (encoding !== 'identity') headers['Content-Encoding'] = encoding;
+  headers['Content-Length'] = found.body.length;
+  response.writeHead(200, headers);
+  response.end(request.method === 'HEAD' ? undefined : found.body);
+}
+
+// Resolves with the server once it listens on host (the loopback address
+// unless told otherwise); rejects when the port is taken or the folder is
+// not there, with a message for the user.
+export async function serve(dir, port = 0, host = '127.0.0.1') {
+  const root = resolve(dir);
+  let info = null;
+  try {
+    info = await stat(root);
+  } catch {
+    // reported below
+  }
+  if (!info || !info.isDirectory()) {
+    throw new Error(`no folder ${dir} to serve (bash scripts/web.sh builds the page into build-web/page)`);
+  }
+  const server = createServer((request, response) => {
+    answer(root, request, response).catch(() => {
+      if (!response.headersSent) response.writeHead(500);
+      response.end();
+    });
   });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
+  server.on('clientError', (error, socket) => {
+    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    else socket.destroy();
   });
+  await new Promise((resolvePromise, reject) => {
+    server.once('error', (error) => {
+      if (error.code === 'EADDRINUSE') reject(new Error(`port ${port} is in use; give another, e.g. bash scripts/web.sh serve ${Number(port) + 1}`));
+      else if (error.code === 'EACCES') reject(new Error(`port ${port} needs privileges; give one above 1023`));
+      else reject(new Error(`cannot listen on ${host} port ${port}: ${error.message}`));
+    });
+    server.listen(port, host, resolvePromise);
+  });
+  return server;
+}
+
+// The addresses other machines can reach this one at.
+function outsideAddresses() {
+  return Object.values(networkInterfaces()).flat()
+    .filter((a) => !a.internal && a.family === 'IPv4')
+    .map((a) => a.address);
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [dir, port = '8080'] = process.argv.slice(2);
-  if (!dir) {
-    console.error('usage: node serve.mjs DIR [PORT]');
+  const args = process.argv.slice(2);
+  const all = args.includes('--all');
+  const [dir, portText = '8080', extra] = args.filter((a) => a !== '--all');
+  const port = Number(portText);
+  if (!dir || extra !== undefined || dir.startsWith('-') || !/^\d+$/.test(portText) || port > 65535) {
+    console.error('usage: node serve.mjs [--all] DIR [PORT]   (--all: listen on every interface, for a phone on this network)');
     process.exit(2);
   }
-  const server = await serve(dir, Number(port));
-  console.log(`firedemo: serving ${dir} on http://localhost:${server.address().port}/ (Ctrl+C stops)`);
+  let server;
+  try {
+    server = await serve(dir, port, all ? '0.0.0.0' : '127.0.0.1');
+  } catch (error) {
+    console.error(`firedemo: ${error.message}`);
+    process.exit(2);
+  }
+  const actual = server.address().port;
+  console.log(`firedemo: serving ${dir} on http://localhost:${actual}/ (Ctrl+C stops)`);
+  if (all) {
+    for (const address of outsideAddresses()) console.log(`firedemo: on this network: http://${address}:${actual}/`);
+  }
+  process.on('SIGINT', () => process.exit(0));
+  process.on('SIGTERM', () => process.exit(0));
 }

@@ -1,3 +1,4 @@
+// The engine's fixed view, its cosine and sine tables and the perspective projection.
 #include "engine3d/engine.h"
 
 #include <cmath>

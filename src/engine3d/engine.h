@@ -30,11 +30,19 @@ constexpr int16_t kTrigEntries = 360;
 extern double cosTable[kTrigEntries];
 extern double sinTable[kTrigEntries];
 
+// Once, at set-up, before anything else of the engine: the view (centre
+// 160, 100; eye at z -256, focal 256; clip 319, 199; far limit 700), zeroed
+// face and object records, and the tables.
 void InitEngine();
+// Forgets every object and face (the records keep their contents). Nothing
+// in the demo calls it.
 void ResetObjects();
 // The view and the tables back to zero, as before InitEngine.
 void ResetEngine();
+// Fills cosTable and sinTable; InitEngine calls it.
 void BuildTrigTables();
+// The perspective projection: focal * coordinate / (z - viewerZ + 0.5) +
+// the centre, in EngineFloat.
 EngineFloat ProjectX(float x, float z);
 EngineFloat ProjectY(float y, float z);
 // Truncate16(ProjectX(x, z)) and Truncate16(ProjectY(y, z)) for whole

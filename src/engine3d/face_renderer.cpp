@@ -1,3 +1,4 @@
+// Drawing an object's listed faces: each transformed again and rasterised, far to near.
 #include "engine3d/face_renderer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The face transform and the visibility pass: turned, culled and sorted far to near.
 #include "engine3d/visibility.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Finding the data folder and checking what it holds.
 #include "host/data_folder.h"
 
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 #endif
 
 namespace firedemo::data_folder {
-
-const char* const kFileNames[kFileCount] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
 
 namespace {
 

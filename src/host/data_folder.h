@@ -4,10 +4,13 @@
 #pragma once
 #include <string>
 
+#include "driver/scene_layout.h"
+
 namespace firedemo::data_folder {
 
-constexpr int kFileCount = 4;
-extern const char* const kFileNames[kFileCount];  // ball.mdl, chrome.uta, mural.uta, text.uta
+// The scene's data files (driver/scene_layout.h).
+constexpr int kFileCount = scene::kDataFileCount;
+inline constexpr const auto& kFileNames = scene::kDataFiles;
 
 // The folder to read from: `given` (--data) when not empty; otherwise the
 // current folder when it holds any data file, otherwise the installed data

@@ -6,7 +6,9 @@
 // canvas's size in device pixels as `canvasSize` [width, height], a `keys`
 // array it fills (0..255: a character, 256 + n: an extended key with scan
 // code n), a `stopRequested` flag, and `onMode(mode)` and
-// `onStats(frames, refreshes)` callbacks.
+// `onStats(frames, refreshes)` callbacks. The host gives the page
+// `shownPicture()`: the picture on the canvas as { number, frame (64000
+// bytes of video memory), dac (768 bytes) }.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -65,6 +67,16 @@ EM_JS(int, PageTakeStop, (), {
 
 EM_JS(void, PageMode, (int mode), {
   if (Module.onMode) Module.onMode(mode);
+});
+
+// The picture on the canvas, by number, for the page's screenshots.
+EM_JS(void, PageShown, (const uint8_t* frame, const uint8_t* dac, double picture), {
+  Module.shown = [frame, dac, picture];
+  Module.shownPicture = Module.shownPicture || (() => ({
+    number: Module.shown[2],
+    frame: HEAPU8.slice(Module.shown[0], Module.shown[0] + 64000),
+    dac: HEAPU8.slice(Module.shown[1], Module.shown[1] + 768),
+  }));
 });
 
 EM_JS(void, PageStats, (double frames, double refreshes), {
@@ -149,6 +161,7 @@ void EnterMode(uint8_t mode) {
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   Paint(videoMemory, dac);
+  PageShown(web.shown.frame(), &web.shown.dac()[0][0], static_cast<double>(machine::PicturesPresented()));
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
 }
 

@@ -16,7 +16,9 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/screenshot.h"
 #include "host/shown_picture.h"
+#include "host/recording.h"
 #include "host/signals.h"
 #include "host/time_control.h"
 #include "host/window.h"
@@ -46,6 +48,9 @@ struct WindowState {
   int64_t picture = 0;            // the number of the picture the window shows
   int64_t refresh = 0;            // and of the refresh that showed it
   bool replaying = false;         // replayed keys are still to come
+  recording::Recorder recorder;   // --record
+  bool recordingFailed = false;
+  const char* endedBy = nullptr;  // what asked the demo to end, when not a key
   std::string title;
 };
 
@@ -102,7 +107,22 @@ void OpenWindow() {
   }
 }
 
+// The recording's last line says where and how the run ended.
+void FinishRecording(const char* how) {
+  if (!win.recorder.Active()) return;
+  const int signal = host::EndSignal();
+  const std::string ending = "ended at picture " + std::to_string(machine::PicturesPresented()) + ": " +
+                             (signal != 0 ? "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")"
+                                          : std::string(win.endedBy != nullptr ? win.endedBy : how));
+  std::string error;
+  if (!win.recorder.Finish(ending, error)) {
+    std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+    win.recordingFailed = true;
+  }
+}
+
 void CloseWindow() {
+  FinishRecording("Escape read");
   if (win.window == nullptr) return;
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
@@ -121,6 +141,13 @@ void ToggleFullscreen() {
   win.needsFullRedraw = true;
 }
 
+// The window manager keeps the minimum size; without one, the window does.
+void KeepMinimumSize(int width, int height) {
+  if (width >= kMinimumWidth && height >= kMinimumHeight) return;
+  if ((SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  SDL_SetWindowSize(win.window, std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
+}
+
 // PC scan codes of the keys that arrive as 0 followed by the code.
 int ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
@@ -135,11 +162,18 @@ int ExtendedScanCode(SDL_Keycode key) {
     case SDLK_INSERT: return kScanInsert;
     case SDLK_DELETE: return kScanDelete;
     case SDLK_F11: return kScanF11;
-    case SDLK_F12: return kScanF12;
     default:
       if (key >= SDLK_F1 && key <= SDLK_F10) return kScanF1 + (key - SDLK_F1);
       return -1;
   }
+}
+
+void TakeScreenshot() {
+  std::string message;
+  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(),
+                                          win.shown.dac(), message);
+  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+  std::fflush(saved ? stdout : stderr);
 }
 
 int64_t RealNow() {
@@ -211,6 +245,10 @@ void GiveExtendedKey(uint8_t scanCode) {
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const Uint16 mod = event.keysym.mod;
+  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
+    if (!event.repeat) TakeScreenshot();
+    return;
+  }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
     if (!event.repeat) ToggleFullscreen();
     return;
@@ -244,6 +282,7 @@ void PumpEvents() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
+        win.endedBy = "the window was closed";
         EndAsked();
         machine::PushEscapeFirst();
         break;
@@ -253,6 +292,7 @@ void PumpEvents() {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.needsFullRedraw = true;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
         break;
       default: break;
     }
@@ -345,7 +385,10 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
-  if (mode == kModeGraphics && win.window == nullptr) OpenWindow();
+  if (mode == kModeGraphics && win.window == nullptr) {
+    OpenWindow();
+    UpdateTitle();
+  }
   if (mode != kModeGraphics) CloseWindow();
 }
 
@@ -362,6 +405,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
   if (TakeEndRequest()) machine::PushEscapeFirst();
+  win.recorder.Update();
   if (win.replaying && machine::ReplayKeysLeft() == 0) {
     win.replaying = false;  // the user's keys count from here
     UpdateTitle();
@@ -371,6 +415,29 @@ void PollInput(bool) {
 }  // namespace host
 
 namespace window {
+
+bool StartReplayAndRecording(const options::Options& options, const std::string& program) {
+  std::string error;
+  if (!options.replay.empty()) {
+    recording::Recording replay;
+    if (!recording::Load(options.replay, replay, error)) {
+      std::fprintf(stderr, "firedemo: %s\n", error.c_str());
+      return false;
+    }
+    recording::StartReplay(replay, options.replay, "firedemo", false);
+    win.replaying = !replay.keys.empty();
+  }
+  if (!options.record.empty()) {
+    if (!win.recorder.Start(options.record, program, error)) {
+      std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+      return false;
+    }
+    std::atexit([] { FinishRecording("the program ended early"); });
+  }
+  return true;
+}
+
+int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;

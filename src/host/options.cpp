@@ -1,3 +1,4 @@
+// The command line of every program: one parser, each program naming the options it takes.
 #include "host/options.h"
 
 #include <cstdio>
@@ -78,12 +79,20 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
 
 bool TakeFrames(const std::string& value, Options& o, std::string& error) {
   // N + 1 refreshes are counted, so N itself stays one below the top.
+  constexpr int64_t kMaxFrames = std::numeric_limits<int64_t>::max() - 1;
+  const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  const size_t first = value.find_first_not_of('0');  // leading zeros change nothing
   int64_t n = 0;
-  if (!WholeNumber(value, std::numeric_limits<int64_t>::max() - 1, n) || n < 1) {
+  if (digits && first != std::string::npos && !WholeNumber(value.substr(first), kMaxFrames, n)) {
+    error = "'" + value + "' is too large (at most " + std::to_string(kMaxFrames) + ")";
+    return false;
+  }
+  if (!digits || n < 1) {
     error = "'" + value + "' is not a whole number of at least 1";
     return false;
   }
   o.frames = n;
+  o.framesGiven = true;
   return true;
 }
 
@@ -118,7 +127,20 @@ const Entry kEntries[] = {
    TakeAspect},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
-  {"--frames", "N", kCaptures, "end after the N-th frame, N >= 1 (default 144)", TakeFrames},
+  {"--record", "FILE", kWindow,
+   "record the session: the keys the demo reads, by\n"
+   "picture, written whole when the demo ends",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.record, e); }},
+  {"--replay", "FILE", kWindow,
+   "play a recording in real time; your keys count\n"
+   "again after its last key (Escape ends it early)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.replay, e); }},
+  {"--frames", "N", kCaptures,
+   "end after the N-th frame, N >= 1 (default 144; with\n"
+   "--replay, where the recording's Escape is read)",
+   TakeFrames},
+  {"--replay", "FILE", kCaptures, "keys from a recording, at the pictures it gives",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.replay, e); }},
   {"--keys", "TEXT", kCaptures,
    "keys waiting before start-up, one read per frame;\n"
    "escapes \\e (Escape), \\0, \\xHH, \\\\",
@@ -127,7 +149,9 @@ const Entry kEntries[] = {
    "per refresh 64000 bytes of video memory, then the\n"
    "colour table as 256 x red, green, blue (0..63)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.raw, e); }},
-  {"--png", "DIR", kCapture, "DIR/frame-00000.png and on, indexed 320x200",
+  {"--png", "DIR", kCapture,
+   "DIR/frame-00000.png and on, indexed 320x200; the\n"
+   "frames of an earlier run in DIR are removed first",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.png, e); }},
   {"--gif", "FILE", kCapture,
    "animated GIF at the demo's speed (frames at every\n"
@@ -153,6 +177,10 @@ int HexDigit(char c) {
 bool CheckTogether(const Options& o, std::string& error) {
   if (o.raw == "-" && o.rgb == "-") {
     error = "--raw and --rgb cannot both write to standard output";
+    return false;
+  }
+  if (!o.replay.empty() && !o.keys.empty()) {
+    error = "--keys and --replay cannot be used together (a replay gives every key)";
     return false;
   }
   if (o.gif == "-" || o.png == "-") {

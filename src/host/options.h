@@ -33,9 +33,14 @@ struct Options {
   bool integer = false;                   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
   std::string screenshots = ".";  // folder for F12's pictures
+  std::string record;             // --record FILE: the session's keys, by picture
+
+  // Every program: a recording whose keys the demo reads.
+  std::string replay;
 
   // The capture tools.
   int64_t frames = 144;  // loop frames before Escape is delivered
+  bool framesGiven = false;  // --frames was given (a replay otherwise runs to its end)
   std::string keys;      // typed before start-up, escapes decoded
   std::string raw;       // file, "-" for standard output, empty for none
   std::string png;       // folder

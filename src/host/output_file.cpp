@@ -1,3 +1,4 @@
+// Output files written whole or not at all: a temporary name, renamed into place once complete.
 #include "host/output_file.h"
 
 #include <fcntl.h>
@@ -125,7 +126,18 @@ bool OutputFile::Flush() {
   return std::fflush(stream_) == 0 || Fail(errno);
 }
 
-bool OutputFile::Commit(std::string& error) {
+bool SyncFolder(const std::string& folder, std::string& error) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || syncfs(fd) != 0) {
+    error = folder + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+bool OutputFile::Commit(std::string& error, Sync sync) {
   if (stream_ == nullptr) {
     error = name_ + ": not open";
     return false;
@@ -133,13 +145,15 @@ bool OutputFile::Commit(std::string& error) {
   if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) Fail(errno);
   // The bytes reach the disk before the name does, so a crash cannot
   // leave the name on a file that is not whole.
-  if (error_ == 0 && !partial_.empty() && fsync(fileno(stream_)) != 0 && errno != EINVAL) Fail(errno);
+  if (error_ == 0 && !partial_.empty() && sync == Sync::kNow && fsync(fileno(stream_)) != 0 && errno != EINVAL) {
+    Fail(errno);
+  }
   if (std::fclose(stream_) != 0) Fail(errno);
   stream_ = nullptr;
   if (error_ == 0 && !partial_.empty()) {
     if (rename(partial_.c_str(), target_.c_str()) != 0) {
       Fail(errno);
-    } else {
+    } else if (sync == Sync::kNow) {
       const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (folder >= 0) {
         fsync(folder);  // the rename itself; some file systems cannot, which loses nothing
@@ -163,6 +177,13 @@ std::string OutputFile::Abandon() {
   std::fclose(stream_);
   stream_ = nullptr;
   return LeftBehind();
+}
+
+void OutputFile::Discard() {
+  if (stream_ == nullptr) return;
+  std::fclose(stream_);
+  stream_ = nullptr;
+  if (!partial_.empty()) unlink(partial_.c_str());
 }
 
 std::string OutputFile::FailureMessage() const {

@@ -13,6 +13,13 @@
 
 namespace firedemo::host {
 
+// When a committed file's bytes must be on the disk: before its rename, or,
+// for many small files, once at the end through SyncFolder.
+enum class Sync { kNow, kByCaller };
+
+// Puts every file committed in the folder on the disk; false with a message.
+bool SyncFolder(const std::string& folder, std::string& error);
+
 class OutputFile {
  public:
   OutputFile() = default;
@@ -30,11 +37,13 @@ class OutputFile {
   bool Flush();         // lets a streaming writer's lines reach the file now
   // Makes the file whole under its name and closes it; false with a message
   // that also says what was left. Call it only when everything is written.
-  bool Commit(std::string& error);
+  bool Commit(std::string& error, Sync sync = Sync::kNow);
   // Closes without committing; returns what that leaves, for a message:
   // "what was written is kept as NAME.partial", or "" for standard output
   // and devices.
   std::string Abandon();
+  // Closes and removes what was written: for a run that never began.
+  void Discard();
 
   bool IsOpen() const { return stream_ != nullptr; }
   bool Failed() const { return error_ != 0; }

@@ -1,18 +1,18 @@
+// Recordings of sessions: their text format read and written.
 #include "host/recording.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "host/data_folder.h"
+#include "host/output_file.h"
 #include "host/sha256.h"
+#include "pc/keys.h"
 
 namespace firedemo::recording {
 
 namespace {
-
-const char* const kDataFileNames[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
@@ -39,6 +39,18 @@ bool ReadNumber(const std::string& word, int64_t largest, int64_t& value) {
     value = value * 10 + (c - '0');
   }
   return true;
+}
+
+// A word of the file as a message shows it: control bytes made visible, a
+// long word cut short.
+std::string Shown(const std::string& word) {
+  constexpr size_t kLongest = 40;
+  std::string shown;
+  for (size_t i = 0; i < word.size() && i < kLongest; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    shown += c < 32 || c == 127 ? '?' : word[i];
+  }
+  return word.size() > kLongest ? shown + "..." : shown;
 }
 
 bool AllDigits(const std::string& word) {
@@ -73,12 +85,12 @@ std::string ReadHeader(const std::vector<std::string>& words, Recording& recordi
 std::string ReadKey(const std::vector<std::string>& words, Recording& recording) {
   if (words.size() != 2) return "a key line is 'FRAME CODE', two numbers";
   int64_t frame = 0, code = 0;
-  if (!AllDigits(words[0])) return "FRAME '" + words[0] + "' is not a number";
-  if (!ReadNumber(words[0], kLastPicture, frame)) return "FRAME " + words[0] + " is larger than " + std::to_string(kLastPicture);
-  if (!AllDigits(words[1])) return "CODE '" + words[1] + "' is not a number";
-  if (!ReadNumber(words[1], 255, code)) return "CODE " + words[1] + " is not in 0..255";
+  if (!AllDigits(words[0])) return "FRAME '" + Shown(words[0]) + "' is not a number";
+  if (!ReadNumber(words[0], kLastPicture, frame)) return "FRAME " + Shown(words[0]) + " is larger than " + std::to_string(kLastPicture);
+  if (!AllDigits(words[1])) return "CODE '" + Shown(words[1]) + "' is not a number";
+  if (!ReadNumber(words[1], 255, code)) return "CODE " + Shown(words[1]) + " is not in 0..255";
   if (!recording.keys.empty() && frame < recording.keys.back().picture) {
-    return "FRAME " + words[0] + " is before the previous line's " + std::to_string(recording.keys.back().picture);
+    return "FRAME " + Shown(words[0]) + " is before the previous line's " + std::to_string(recording.keys.back().picture);
   }
   recording.keys.push_back({frame, static_cast<uint8_t>(code)});
   return "";
@@ -121,7 +133,7 @@ bool Parse(const std::string& text, const std::string& name, Recording& recordin
     if (IsDigit(first) || ((first == '-' || first == '+') && words[0].size() > 1 && IsDigit(words[0][1]))) {
       wrong = ReadKey(words, recording);
     } else if (!recording.keys.empty()) {
-      wrong = "'" + words[0] + "' is not a number (header lines come before the keys)";
+      wrong = "'" + Shown(words[0]) + "' is not a number (header lines come before the keys)";
     } else {
       wrong = ReadHeader(words, recording);
     }
@@ -156,7 +168,7 @@ bool Load(const std::string& path, Recording& recording, std::string& error) {
 
 std::vector<DataFile> DataFilesInUse() {
   std::vector<DataFile> files;
-  for (const char* name : kDataFileNames) {
+  for (const char* name : data_folder::kFileNames) {
     std::string hash;
     if (!HashFile(name, hash)) hash = "missing";
     files.push_back({name, hash});
@@ -177,41 +189,78 @@ std::string DataMismatch(const Recording& recording, const std::vector<DataFile>
   return "the recording was made with other data files (" + differing + "); its pictures may differ";
 }
 
-std::string Format(const Recording& recording, const std::string& ending) {
+std::string Header(const Recording& recording) {
   std::string text = std::string(kFirstLine) + "\n";
   if (!recording.program.empty()) text += "program " + recording.program + "\n";
   for (const DataFile& file : recording.data) text += "data " + file.name + " " + file.sha256 + "\n";
-  for (const machine::PictureKey& key : recording.keys) {
-    text += std::to_string(key.picture) + " " + std::to_string(key.code) + "\n";
-  }
+  return text;
+}
+
+std::string KeyLine(const machine::PictureKey& key) {
+  return std::to_string(key.picture) + " " + std::to_string(key.code) + "\n";
+}
+
+std::string Format(const Recording& recording, const std::string& ending) {
+  std::string text = Header(recording);
+  for (const machine::PictureKey& key : recording.keys) text += KeyLine(key);
   if (!ending.empty()) text += "# " + ending + "\n";
   return text;
 }
 
-// Whole or not at all: written beside the target and renamed over it once
-// it is on the disk.
+void StartReplay(const Recording& recording, const std::string& name, const char* program, bool endAfterLastKey) {
+  const std::string mismatch = DataMismatch(recording, DataFilesInUse());
+  if (!mismatch.empty()) std::fprintf(stderr, "%s: warning: %s: %s\n", program, name.c_str(), mismatch.c_str());
+  bool escape = false;
+  for (const machine::PictureKey& key : recording.keys) {
+    machine::QueueReplayKey(key);
+    escape = escape || key.code == kKeyEscape;
+  }
+  if (endAfterLastKey && !escape) {
+    machine::QueueReplayKey({recording.keys.empty() ? 0 : recording.keys.back().picture, kKeyEscape});
+  }
+}
+
+Recording SessionSoFar(const std::string& program) {
+  Recording session;
+  session.program = program;
+  session.data = DataFilesInUse();
+  session.keys = machine::KeysRead();
+  return session;
+}
+
 bool Save(const std::string& path, const std::string& text, std::string& error) {
-  const bool streaming = path == "-";
-  const std::string partial = path + ".partial";
-  std::FILE* f = streaming ? stdout : std::fopen(partial.c_str(), "wb");
-  if (f == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+  host::OutputFile file;
+  if (!file.Open(path, error)) return false;
+  file.Write(text.data(), text.size());
+  return file.Commit(error);
+}
+
+bool Recorder::Start(const std::string& path, const std::string& program, std::string& error) {
+  if (!file_.Open(path, error)) return false;
+  const std::string header = Header(SessionSoFar(program));
+  file_.Write(header.data(), header.size());
+  written_ = 0;
+  Update();
+  return true;
+}
+
+void Recorder::Update() {
+  if (!file_.IsOpen()) return;
+  const std::vector<machine::PictureKey>& keys = machine::KeysRead();
+  if (written_ == keys.size()) return;
+  for (; written_ < keys.size(); ++written_) {
+    const std::string line = KeyLine(keys[written_]);
+    file_.Write(line.data(), line.size());
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-  int failure = ok ? 0 : errno;
-  if (streaming) {
-    if (!ok) error = "writing the recording to standard output: " + std::string(std::strerror(failure));
-    return ok;
-  }
-  if (ok && fsync(fileno(f)) != 0) ok = false, failure = errno;
-  if (std::fclose(f) != 0 && ok) ok = false, failure = errno;
-  if (ok && std::rename(partial.c_str(), path.c_str()) != 0) ok = false, failure = errno;
-  if (!ok) {
-    std::remove(partial.c_str());
-    error = path + ": " + std::strerror(failure) + " (the recording was not saved)";
-  }
-  return ok;
+  file_.Flush();
+}
+
+bool Recorder::Finish(const std::string& ending, std::string& error) {
+  if (!file_.IsOpen()) return true;
+  Update();
+  const std::string line = "# " + ending + "\n";
+  file_.Write(line.data(), line.size());
+  return file_.Commit(error);
 }
 
 }  // namespace firedemo::recording

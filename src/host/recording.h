@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.h"
 #include "pc/machine.h"
 
 namespace firedemo::recording {
@@ -37,11 +38,38 @@ std::vector<DataFile> DataFilesInUse();
 // else one line saying which differ.
 std::string DataMismatch(const Recording& recording, const std::vector<DataFile>& inUse);
 
+// For a program that has entered its data folder: warns once on standard
+// error ("PROGRAM: warning: NAME: ...") when the recording was made with
+// other data files, and queues its keys for the key checks. With
+// endAfterLastKey, a recording that holds no Escape gets one after its last
+// key, so the run ends there.
+void StartReplay(const Recording& recording, const std::string& name, const char* program, bool endAfterLastKey);
+// What --record writes: the program ("firedemo 1.0.0"), the data files in
+// the current folder and every key read so far.
+Recording SessionSoFar(const std::string& program);
+
 // The whole file: header, one line per key, then `# ` and the ending (where
 // and how the run ended).
 std::string Format(const Recording& recording, const std::string& ending);
-// Writes a whole file: under a temporary name, renamed into place only once
-// complete; "-" writes to standard output. False with a message.
+// Writes the file whole (host/output_file.h); "-" writes to standard
+// output. False with a message that says what was left.
 bool Save(const std::string& path, const std::string& text, std::string& error);
+
+// A session's recording written as it goes: the header at Start, the keys
+// read so far at each Update (flushed, so that NAME.partial holds them all
+// if the process is ended at once), the ending at Finish, which makes the
+// file whole under its name. Only whole files appear under NAME.
+class Recorder {
+ public:
+  bool Start(const std::string& path, const std::string& program, std::string& error);
+  void Update();
+  // ending: where and how the run ended, for the last line's comment.
+  bool Finish(const std::string& ending, std::string& error);
+  bool Active() const { return file_.IsOpen(); }
+
+ private:
+  host::OutputFile file_;
+  size_t written_ = 0;
+};
 
 }  // namespace firedemo::recording

@@ -15,7 +15,7 @@ class ShownPicture {
   // ShowRefreshes. True when either differs from the last taken;
   // *coloursChanged tells the colours alone.
   bool Take(const uint8_t* videoMemory, const machine::Dac& dac, bool* coloursChanged);
-  // The last taken, to draw it again (a window uncovered while paused).
+  // The last taken, to draw it again (a window uncovered while paused), or save it.
   const uint8_t* frame() const { return frame_.data(); }
   const machine::Dac& dac() const { return dac_; }
 

@@ -4,6 +4,8 @@
 
 namespace firedemo {
 
+// Four aligned entries a row.
+// clang-format off
 const uint8_t kVgaDefaultPalette[256][3] = {
     { 0,  0,  0}, { 0,  0, 42}, { 0, 42,  0}, { 0, 42, 42},
     {42,  0,  0}, {42,  0, 42}, {42, 21,  0}, {42, 42, 42},
@@ -70,5 +72,6 @@ const uint8_t kVgaDefaultPalette[256][3] = {
     { 0,  0,  0}, { 0,  0,  0}, { 0,  0,  0}, { 0,  0,  0},
     { 0,  0,  0}, { 0,  0,  0}, { 0,  0,  0}, { 0,  0,  0},
 };
+// clang-format on
 
 }  // namespace firedemo

@@ -11,6 +11,7 @@
 #include "driver/demo.h"
 #include "host/headless.h"
 #include "pc/machine.h"
+#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -38,7 +39,7 @@ std::string ScriptedKeys() {
 
 TEST(FramesTest, LongScriptedRunShowsTheRecordedFrames) {
   test::ResetSystemToProgramStart();
-  ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
+  ASSERT_EQ(chdir(test::kSceneDataDir), 0);
   Fnv64 stream;
   int64_t refreshes = 0;
   headless::OnRefresh([&](const uint8_t* videoMemory, const machine::Dac& dac) {

@@ -27,98 +27,37 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "files.h"
+#include "model_text.h"
 #include "system_reset.h"
 #include "temp_dir.h"
-#include "image/tga_writer.h"
+#include "tga.h"
 
 namespace firedemo {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using test::Bytes;
+using test::SolidPicture;
 using test::TgaPicture;
+using namespace scene;
 
 constexpr int kFrames = 12;
-constexpr int kFrameBytes = 64000;
+constexpr int kFrameBytes = kVideoMemorySize;
 const char kKeys[] = "kkimz";  // the same for every run, so runs compare
 
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string SceneData(const std::string& name) { return FIREDEMO_SOURCE_DIR "/tests/driver/scene_data/" + name; }
-
-// A picture as its file holds it (the demo's own files: 24-bit entries,
-// no id field).
-TgaPicture ParseTga(const Bytes& b) {
-  auto word = [&](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
-  TgaPicture p;
-  p.idLength = b[0];
-  p.colourMapType = b[1];
-  p.imageType = b[2];
-  p.firstEntry = word(3);
-  p.entrySize = b[7];
-  p.xOrigin = word(8);
-  p.yOrigin = word(10);
-  p.width = word(12);
-  p.height = word(14);
-  p.pixelDepth = b[16];
-  p.descriptor = b[17];
-  const size_t map = 18 + p.idLength, pixels = map + 3 * word(5);
-  p.colourMap.assign(b.begin() + map, b.begin() + pixels);
-  p.pixels.assign(b.begin() + pixels, b.begin() + pixels + p.width * p.height);
-  return p;
-}
-
-TgaPicture Solid(uint16_t width, uint16_t height, uint8_t firstValue, int values) {
-  TgaPicture p;
-  p.width = width;
-  p.height = height;
-  for (int i = 0; i < values; ++i) p.colourMap.insert(p.colourMap.end(), {200, 100, 50});
-  for (int i = 0; i < width * height; ++i) p.pixels.push_back(static_cast<uint8_t>(firstValue + i % values));
-  return p;
-}
-
-std::vector<std::string> ModelLines() {
-  std::ifstream in(SceneData("ball.mdl"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::vector<long>> ModelFaces() {
-  std::vector<std::vector<long>> faces;
-  for (const std::string& line : ModelLines()) {
-    std::vector<long> numbers;
-    size_t at = 0;
-    for (int i = 0; i < 10; ++i) {
-      size_t used = 0;
-      numbers.push_back(std::stol(line.substr(at), &used));
-      at += used;
-    }
-    faces.push_back(numbers);
-  }
-  return faces;
-}
-
-std::string ModelText(const std::vector<std::vector<std::string>>& faces) {
-  std::string text;
-  for (const auto& face : faces) {
-    for (size_t i = 0; i < face.size(); ++i) text += (i ? " " : "") + face[i];
-    text += "\n";
-  }
-  return text;
-}
+// The fixed ball's lines and faces.
+std::vector<std::string> ModelLines() { return test::TextLines(test::ReadFile(test::SceneDataFile(kModelFile))); }
+std::vector<test::ModelFace> ModelFaces() { return test::ParseModel(test::ReadFile(test::SceneDataFile(kModelFile))); }
 
 // The ball with every number passed through `change`.
 std::string ChangedModel(const std::function<std::string(int field, long value)>& change) {
   std::vector<std::vector<std::string>> faces;
-  for (const std::vector<long>& numbers : ModelFaces()) {
+  for (const test::ModelFace& numbers : ModelFaces()) {
     std::vector<std::string> face;
     for (int i = 0; i < 10; ++i) face.push_back(change(i, numbers[i]));
     faces.push_back(face);
   }
-  return ModelText(faces);
+  return test::ModelText(faces);
 }
 
 struct SlotSize {
@@ -194,16 +133,13 @@ std::vector<bool> ColoursIn(const DemoRun& run, int x0, int y0, int x1, int y1) 
   return seen;
 }
 
-using scene::kChromeSlot;
-using scene::kDataFiles;
-using scene::kMuralSlot;
 
 class HostileFilesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     good = new DemoRun(RunWith({}));
     for (const char* name : kDataFiles) missing[std::string(name)] = RunWith({{name, std::nullopt}});
-    empty = new DemoRun(RunWith({{"ball.mdl", Bytes{}}}));
+    empty = new DemoRun(RunWith({{kModelFile, Bytes{}}}));
   }
   static void TearDownTestSuite() {
     delete good;
@@ -211,19 +147,11 @@ class HostileFilesTest : public ::testing::Test {
     missing.clear();
   }
 
-  // The demo's files with some replaced (nullopt: left out).
-  using Files = std::vector<std::pair<std::string, std::optional<Bytes>>>;
-  static DemoRun RunWith(const Files& replaced) {
+  // The demo's files with some replaced or left out.
+  static DemoRun RunWith(const test::ReplacedFiles& replaced) {
     test::TempDir dir;
-    WriteDataFiles(dir, replaced);
+    test::MakeDataFolder(dir, replaced);
     return RunDemoIn(dir.path());
-  }
-  static void WriteDataFiles(const test::TempDir& dir, const Files& replaced) {
-    for (const char* name : kDataFiles) dir.Write(name, ReadBytes(SceneData(name)));
-    for (const auto& [name, bytes] : replaced) {
-      unlink(dir.File(name).c_str());
-      if (bytes) dir.Write(name, *bytes);
-    }
   }
   static DemoRun RunWithText(const std::string& name, const std::string& text) {
     return RunWith({{name, Bytes(text.begin(), text.end())}});
@@ -253,35 +181,19 @@ TEST_F(HostileFilesTest, TheComparisonRunsDiffer) {
   EXPECT_EQ(missing["mural.uta"].slots[kMuralSlot], (SlotSize{80, 100, true}));
 }
 
+TgaPicture ScenePicture(const char* name) {
+  TgaPicture picture;
+  EXPECT_TRUE(test::ParseTga(test::ReadBytes(test::SceneDataFile(name)), &picture)) << name;
+  return picture;
+}
+
 // Pictures that mean the same as the demo's own load the same.
-TEST_F(HostileFilesTest, OddButValidPicturesLoadAsTheirPlainForm) {
-  struct Case {
-    const char* name;
-    std::function<void(TgaPicture&)> change;
-  };
-  const Case cases[] = {
-      {"bottom row first", [](TgaPicture& p) {
-         std::vector<uint8_t> flipped;
-         for (int y = p.height - 1; y >= 0; --y) {
-           flipped.insert(flipped.end(), p.pixels.begin() + y * p.width, p.pixels.begin() + (y + 1) * p.width);
-         }
-         p.pixels = flipped;
-         p.descriptor = 0;
-       }},
-      {"non-zero origins", [](TgaPicture& p) {
-         p.xOrigin = 40;
-         p.yOrigin = 65535;
-       }},
-      {"id length 255", [](TgaPicture& p) { p.idLength = 255; }},
-      {"colour map of 1000 entries", [](TgaPicture& p) { p.colourMap.resize(3 * 1000, 0xEE); }},
-      {"trailing bytes", [](TgaPicture& p) { p.trailer.assign(5000, 0xAB); }},
-  };
-  for (const char* name : {"chrome.uta", "mural.uta", "text.uta"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(name) + ", " + c.name);
-      TgaPicture picture = ParseTga(ReadBytes(SceneData(name)));
-      c.change(picture);
-      const DemoRun run = RunWith({{name, test::TgaBytes(picture)}});
+TEST_F(HostileFilesTest, OtherFormsOfThePicturesShowAlike) {
+  for (const char* name : {kChromeFile, kMuralFile, kTextFile}) {
+    const TgaPicture picture = ScenePicture(name);
+    for (const test::PictureChange& change : test::SamePictureChanges()) {
+      SCOPED_TRACE(std::string(name) + ", " + change.name);
+      const DemoRun run = RunWith({{name, change.bytes(picture)}});
       ExpectCompleteRun(run);
       EXPECT_EQ(run.hash, good->hash);
     }
@@ -290,57 +202,11 @@ TEST_F(HostileFilesTest, OddButValidPicturesLoadAsTheirPlainForm) {
 
 // Refused pictures leave their slot and colours as if the file were missing.
 TEST_F(HostileFilesTest, RefusedPicturesShowAsMissingOnes) {
-  struct Case {
-    const char* name;
-    std::function<Bytes(const TgaPicture&)> bytes;
-  };
-  auto cut = [](size_t (*keep)(const TgaPicture&)) {
-    return [keep](const TgaPicture& p) {
-      Bytes b = test::TgaBytes(p);
-      b.resize(keep(p));
-      return b;
-    };
-  };
-  auto changed = [](void (*change)(TgaPicture&)) {
-    return [change](const TgaPicture& p) {
-      TgaPicture q = p;
-      change(q);
-      return test::TgaBytes(q);
-    };
-  };
-  const Case cases[] = {
-      {"empty file", cut([](const TgaPicture&) -> size_t { return 0; })},
-      {"cut in the first byte of a word", cut([](const TgaPicture&) -> size_t { return 4; })},
-      {"cut before the descriptor", cut([](const TgaPicture&) -> size_t { return 17; })},
-      {"cut in the id field", [](const TgaPicture& p) {
-         TgaPicture q = p;
-         q.idLength = 255;
-         Bytes b = test::TgaBytes(q);
-         b.resize(18 + 100);
-         return b;
-       }},
-      {"cut in the colour map", cut([](const TgaPicture& p) -> size_t { return 18 + p.colourMap.size() / 2; })},
-      {"cut after the colour map", cut([](const TgaPicture& p) -> size_t { return 18 + p.colourMap.size(); })},
-      {"cut in the pixels", cut([](const TgaPicture& p) -> size_t {
-         return 18 + p.colourMap.size() + p.pixels.size() / 2;
-       })},
-      {"one pixel short", cut([](const TgaPicture& p) -> size_t {
-         return 18 + p.colourMap.size() + p.pixels.size() - 1;
-       })},
-      {"width 0", changed([](TgaPicture& p) { p.width = 0; })},
-      {"height 0", changed([](TgaPicture& p) { p.height = 0; })},
-      {"256 x 256", changed([](TgaPicture& p) {
-         p.width = p.height = 256;
-         p.pixels.assign(65536, 1);
-       })},
-      {"65535 x 65535 without the pixels", changed([](TgaPicture& p) { p.width = p.height = 65535; })},
-      {"run-length coded", changed([](TgaPicture& p) { p.imageType = 9; })},
-  };
-  for (const char* name : {"chrome.uta", "mural.uta", "text.uta"}) {
-    const TgaPicture picture = ParseTga(ReadBytes(SceneData(name)));
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(name) + ", " + c.name);
-      const DemoRun run = RunWith({{name, c.bytes(picture)}});
+  for (const char* name : {kChromeFile, kMuralFile, kTextFile}) {
+    const TgaPicture picture = ScenePicture(name);
+    for (const test::PictureChange& change : test::RefusedPictureChanges()) {
+      SCOPED_TRACE(std::string(name) + ", " + change.name);
+      const DemoRun run = RunWith({{name, change.bytes(picture)}});
       ExpectCompleteRun(run);
       EXPECT_EQ(run.hash, missing[name].hash);
     }
@@ -351,7 +217,7 @@ TEST_F(HostileFilesTest, FoldersInPlaceOfFilesAreRefused) {
   for (const char* name : kDataFiles) {
     SCOPED_TRACE(name);
     test::TempDir dir;
-    WriteDataFiles(dir, {{name, std::nullopt}});
+    test::MakeDataFolder(dir, {{name, std::nullopt}});
     ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
     const DemoRun run = RunDemoIn(dir.path());
     ExpectCompleteRun(run);
@@ -365,7 +231,7 @@ TEST_F(HostileFilesTest, FilesWithoutReadPermissionAreRefused) {
   for (const char* name : kDataFiles) {
     SCOPED_TRACE(name);
     test::TempDir dir;
-    WriteDataFiles(dir, {});
+    test::MakeDataFolder(dir);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.File(name).c_str(), 0), 0);
     const bool model = std::string(name) == "ball.mdl";
@@ -393,9 +259,9 @@ TEST_F(HostileFilesTest, TinyAndLongThinPicturesAreDrawnInsideTheirImages) {
     TgaPicture picture;
     int lowest, highest;
   };
-  for (const Case& c : {Case{Solid(1, 1, 5, 1), 224, 224}, Case{Solid(1, 7, 0, 7), 219, 225}}) {
+  for (const Case& c : {Case{SolidPicture(1, 1, 5, 1), 224, 224}, Case{SolidPicture(1, 7, 0, 7), 219, 225}}) {
     SCOPED_TRACE(std::to_string(c.picture.height) + " rows of chrome");
-    const DemoRun run = RunWith({{"chrome.uta", test::TgaBytes(c.picture)}});
+    const DemoRun run = RunWith({{kChromeFile, test::TgaBytes(c.picture)}});
     ExpectCompleteRun(run);
     EXPECT_EQ(run.slots[kChromeSlot], (SlotSize{1, c.picture.height, true}));
     const std::vector<bool> seen = ColoursIn(run, 0, 0, 319, 199);
@@ -410,10 +276,10 @@ TEST_F(HostileFilesTest, TinyAndLongThinPicturesAreDrawnInsideTheirImages) {
   }
   // Mural of one pixel, one column past the bottom of the screen, and one
   // row of 65535 pixels past its right side.
-  const DemoRun dot = RunWith({{"mural.uta", test::TgaBytes(Solid(1, 1, 7, 1))}});
+  const DemoRun dot = RunWith({{"mural.uta", test::TgaBytes(SolidPicture(1, 1, 7, 1))}});
   ExpectCompleteRun(dot);
   EXPECT_EQ(dot.lastFrame[4 * 320 + 20], 140 + 7);
-  const DemoRun column = RunWith({{"mural.uta", test::TgaBytes(Solid(1, 250, 1, 3))}});
+  const DemoRun column = RunWith({{"mural.uta", test::TgaBytes(SolidPicture(1, 250, 1, 3))}});
   ExpectCompleteRun(column);
   EXPECT_EQ(column.slots[kMuralSlot], (SlotSize{1, 250, true}));
   for (int y = 4; y < 200; ++y) {
@@ -421,7 +287,7 @@ TEST_F(HostileFilesTest, TinyAndLongThinPicturesAreDrawnInsideTheirImages) {
     // The model may cover the column; the mural is drawn over it.
     EXPECT_EQ(shown, 140 + 1 + (y - 4) % 3) << "row " << y;
   }
-  const DemoRun row = RunWith({{"mural.uta", test::TgaBytes(Solid(65535, 1, 1, 3))}});
+  const DemoRun row = RunWith({{"mural.uta", test::TgaBytes(SolidPicture(65535, 1, 1, 3))}});
   ExpectCompleteRun(row);
   EXPECT_EQ(row.slots[kMuralSlot], (SlotSize{65535, 1, true}));
   for (int x = 20; x < 320; ++x) EXPECT_EQ(row.lastFrame[4 * 320 + x], 140 + 1 + (x - 20) % 3) << "column " << x;
@@ -434,11 +300,11 @@ TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
     std::string digits = std::to_string(v < 0 ? -v : v);
     return std::string(v < 0 ? "-" : "+") + "256" + std::string(30 - digits.size(), '0') + digits;
   });
-  const DemoRun hugeRun = RunWithText("ball.mdl", huge);
+  const DemoRun hugeRun = RunWithText(kModelFile, huge);
   ExpectCompleteRun(hugeRun);
   EXPECT_EQ(hugeRun.hash, good->hash);
   // So do values past the signed 16-bit range but within a 32-bit one.
-  const DemoRun wide = RunWithText("ball.mdl", ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
+  const DemoRun wide = RunWithText(kModelFile, ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
   EXPECT_EQ(wide.hash, good->hash);
 
   // More than 300 faces: the table takes the first 300 and the rest is not read.
@@ -449,16 +315,16 @@ TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
     if (i < 300) first300 += line + "\n";
     all400 += line + "\n";
   }
-  const DemoRun many = RunWithText("ball.mdl", all400);
+  const DemoRun many = RunWithText(kModelFile, all400);
   ExpectCompleteRun(many);
   EXPECT_EQ(many.faces, 300);
-  const DemoRun exactly300 = RunWithText("ball.mdl", first300);
+  const DemoRun exactly300 = RunWithText(kModelFile, first300);
   EXPECT_EQ(exactly300.faces, 300);
   EXPECT_EQ(many.hash, exactly300.hash);
 }
 
 TEST_F(HostileFilesTest, ModelsWithNothingToDrawShowNoModel) {
-  const DemoRun slots = RunWithText("ball.mdl", ChangedModel([](int field, long v) {
+  const DemoRun slots = RunWithText(kModelFile, ChangedModel([](int field, long v) {
                                   return field == 9 ? (v % 2 ? "-1" : "9") : std::to_string(v);
                                 }));
   ExpectCompleteRun(slots);
@@ -467,11 +333,11 @@ TEST_F(HostileFilesTest, ModelsWithNothingToDrawShowNoModel) {
 
   // Every face collapsed onto its first vertex.
   std::vector<std::vector<std::string>> points;
-  for (const std::vector<long>& f : ModelFaces()) {
+  for (const test::ModelFace& f : ModelFaces()) {
     const std::string x = std::to_string(f[0]), y = std::to_string(f[1]), z = std::to_string(f[2]);
     points.push_back({x, y, z, x, y, z, x, y, z, std::to_string(f[9])});
   }
-  const DemoRun degenerate = RunWithText("ball.mdl", ModelText(points));
+  const DemoRun degenerate = RunWithText(kModelFile, test::ModelText(points));
   ExpectCompleteRun(degenerate);
   EXPECT_EQ(degenerate.faces, 180);
   EXPECT_EQ(degenerate.hash, empty->hash);
@@ -485,7 +351,7 @@ TEST_F(HostileFilesTest, ExtremeModelsStillRun) {
     for (int i = 0; i < 9; ++i) corners += ((face * 9 + i) * 2654435761u >> 7) % 2 ? "127 " : "-128 ";
     corners += "4\n";
   }
-  const DemoRun extreme = RunWithText("ball.mdl", corners);
+  const DemoRun extreme = RunWithText(kModelFile, corners);
   ExpectCompleteRun(extreme);
   EXPECT_EQ(extreme.faces, 300);
   EXPECT_NE(extreme.hash, empty->hash);  // some of them are drawn
@@ -494,13 +360,13 @@ TEST_F(HostileFilesTest, ExtremeModelsStillRun) {
   std::string longLine;
   while (longLine.size() < 5000) longLine += "-12 44 39 35 35 -35 20 24 51 4 ";
   longLine.resize(5000);
-  const DemoRun pieces = RunWithText("ball.mdl", longLine + "\n" + ModelLines()[0] + "\n");
+  const DemoRun pieces = RunWithText(kModelFile, longLine + "\n" + ModelLines()[0] + "\n");
   ExpectCompleteRun(pieces);
   EXPECT_EQ(pieces.faces, 5 + 1);
 
   // Not a model at all: a picture's bytes, NULs and all.
-  const Bytes picture = ReadBytes(SceneData("chrome.uta"));
-  const DemoRun binary = RunWith({{"ball.mdl", picture}});
+  const Bytes picture = test::ReadBytes(test::SceneDataFile(kChromeFile));
+  const DemoRun binary = RunWith({{kModelFile, picture}});
   ExpectCompleteRun(binary);
   EXPECT_GT(binary.faces, 0);
 }

@@ -17,6 +17,7 @@
 #include "image/image_table.h"
 #include "host/headless.h"
 #include "pc/machine.h"
+#include "files.h"
 #include "system_reset.h"
 #include "temp_dir.h"
 
@@ -25,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using scene::kDataFiles;
-const std::string kSceneData = FIREDEMO_SOURCE_DIR "/tests/driver/scene_data";
 
 using Frame = std::vector<uint8_t>;
 
@@ -46,12 +45,9 @@ class SceneTest : public ::testing::Test {
       ShutdownVideo();
     }
     test::ResetSystemToProgramStart();
-    for (const char* name : kDataFiles) {
-      bool skip = false;
-      for (const std::string& m : missing) skip = skip || m == name;
-      if (!skip) fs::copy_file(kSceneData + "/" + name, folder.File(name), fs::copy_options::overwrite_existing);
-      else fs::remove(folder.File(name));
-    }
+    test::ReplacedFiles leftOut;
+    for (const std::string& name : missing) leftOut.push_back({name, std::nullopt});
+    test::MakeDataFolder(folder, leftOut);
     fs::current_path(folder.path());
     ASSERT_EQ(InitVideo(), 0);
   }

@@ -17,6 +17,7 @@
 #include "host/signals.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -26,7 +27,7 @@ TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
     test::ResetSystemToProgramStart();
-    ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
+    ASSERT_EQ(chdir(test::kSceneDataDir), 0);
     int64_t refreshes = 0;
     headless::OnRefresh([&](const uint8_t*, const machine::Dac&) {
       if (++refreshes == 10) raise(signalNumber);

@@ -19,6 +19,7 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -75,7 +76,7 @@ TEST(SoakTest, RandomKeysForManyFramesKeepEverythingSteady) {
   const int64_t frames = SoakFrames();
   ASSERT_GT(frames, kWarmUpFrames);
   test::ResetSystemToProgramStart();
-  ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
+  ASSERT_EQ(chdir(test::kSceneDataDir), 0);
   std::mt19937 random(1994);
   int64_t refreshes = 0, characters = 0, cycles = 0, longestQueue = 0;
   long peakAtStart = 0, currentAtStart = 0;

@@ -1,6 +1,6 @@
+// The engine tests' fixture and screen readers.
 #include "engine_fixture.h"
 
-#include <cstdlib>
 #include <ostream>
 
 #include "display/video.h"
@@ -19,15 +19,6 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
   ShutdownVideo();
   FreeImages();
-}
-
-void MakeImage(int16_t slot, uint16_t width, uint16_t height, const std::function<uint8_t(int, int)>& colour) {
-  Image& image = ImageTable[slot];
-  std::free(image.pixels);
-  image = Image{width, height, static_cast<uint8_t*>(std::calloc(width * height + 1, 1))};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image.pixels[x + y * width] = colour(x, y);
-  }
 }
 
 std::vector<uint8_t> Screen() { return std::vector<uint8_t>(VirtualScreen, VirtualScreen + kFrameSize); }

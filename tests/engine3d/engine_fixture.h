@@ -1,10 +1,9 @@
-// A fresh system with the screen up and the engine initialised, and helpers
-// to give image slots known contents and to read what was drawn.
+// A fresh program with the screen up and the engine initialised, and
+// helpers to read what was drawn (slots.h gives slots known contents).
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace firedemo::test {
@@ -15,8 +14,6 @@ class EngineTest : public ::testing::Test {
   void TearDown() override;
 };
 
-// Gives the slot a fresh width x height image whose pixel (x, y) is colour(x, y).
-void MakeImage(int16_t slot, uint16_t width, uint16_t height, const std::function<uint8_t(int, int)>& colour);
 // A copy of the whole VirtualScreen.
 std::vector<uint8_t> Screen();
 int CountDrawn();  // nonzero pixels on the screen

@@ -1,3 +1,4 @@
+// Drawing objects face by face, far to near, with the faces' own images.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,13 +9,14 @@
 #include "engine3d/rasteriser.h"
 #include "engine3d/visibility.h"
 #include "engine_fixture.h"
+#include "slots.h"
 #include "image/image_table.h"
 
 namespace firedemo {
 namespace {
 
 using test::CountDrawn;
-using test::MakeImage;
+using test::GiveSlot;
 using test::Screen;
 
 class FaceRendererTest : public test::EngineTest {
@@ -22,7 +24,7 @@ class FaceRendererTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     for (int16_t slot = 0; slot < 4; ++slot) {
-      MakeImage(slot, 80, 100, [slot](int x, int y) { return static_cast<uint8_t>(1 + slot * 50 + (x + y) % 40); });
+      GiveSlot(slot, 80, 100, [slot](int x, int y) { return static_cast<uint8_t>(1 + slot * 50 + (x + y) % 40); });
     }
     ObjectTable[0] = Object3D{0, 0, 0, 0, 0, 0, 0, 0};
   }

@@ -1,3 +1,4 @@
+// Textured triangles: their rows and columns, their samples, and nothing outside the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +9,14 @@
 #include "display/video.h"
 #include "engine3d/rasteriser.h"
 #include "engine_fixture.h"
+#include "slots.h"
 #include "image/image_table.h"
 
 namespace firedemo {
 namespace {
 
 using test::CountDrawn;
-using test::MakeImage;
+using test::GiveSlot;
 using test::RowSpan;
 using test::Span;
 
@@ -26,8 +28,8 @@ class RasteriserTest : public test::EngineTest {
   // whose colour is 1 + its row.
   void SetUp() override {
     EngineTest::SetUp();
-    MakeImage(0, 80, 100, [](int x, int) { return static_cast<uint8_t>(100 + x); });
-    MakeImage(1, 80, 100, [](int, int y) { return static_cast<uint8_t>(1 + y); });
+    GiveSlot(0, 80, 100, [](int x, int) { return static_cast<uint8_t>(100 + x); });
+    GiveSlot(1, 80, 100, [](int, int y) { return static_cast<uint8_t>(1 + y); });
   }
 
   static uint8_t Pixel(int x, int y) { return VirtualScreen[y * kScreenWidth + x]; }
@@ -179,7 +181,7 @@ TEST_F(RasteriserTest, PartsOutsideTheContractDrawNothing) {
 }
 
 TEST_F(RasteriserTest, SlotWithoutAnImageDrawsNothing) {
-  MakeImage(2, 0, 100, [](int, int) { return uint8_t{5}; });
+  GiveSlot(2, 0, 100, [](int, int) { return uint8_t{5}; });
   for (int16_t slot : {-1, 2, 3, 5, 32767}) DrawTexturedTriangle(10, 10, 300, 20, 100, 190, slot);
   EXPECT_EQ(CountDrawn(), 0);
 }
@@ -201,7 +203,7 @@ TEST_F(RasteriserTest, TinyTexturesAreSampledInsideTheImage) {
   };
   for (const Case c : {Case{1, 1}, Case{1, 100}, Case{80, 1}, Case{1, 2}, Case{2, 1}}) {
     // Every pixel nonzero: 1 + its offset, modulo 255.
-    MakeImage(2, c.width, c.height, [c](int x, int y) { return static_cast<uint8_t>(1 + (x + y * c.width) % 255); });
+    GiveSlot(2, c.width, c.height, [c](int x, int y) { return static_cast<uint8_t>(1 + (x + y * c.width) % 255); });
     draw(2);
     for (int32_t i = 0; i < kFrameSize; ++i) {
       ASSERT_EQ(VirtualScreen[i] != 0, cover[i]) << c.width << "x" << c.height << " at " << i % 320 << ", " << i / 320;

@@ -52,6 +52,10 @@ TEST(OptionsTest, CaptureTakesEveryOptionWithSeparateOrAttachedValues) {
   EXPECT_EQ(o.gif, "g.gif");
   EXPECT_EQ(o.rgb, "v.rgb");
   EXPECT_TRUE(o.help && o.version);
+  EXPECT_TRUE(o.framesGiven);
+  ASSERT_TRUE(Parse(kCaptureTool, {"--replay", "s.fdr"}, o, error)) << error;
+  EXPECT_EQ(o.replay, "s.fdr");
+  EXPECT_FALSE(o.framesGiven);
 }
 
 TEST(OptionsTest, WindowTakesEveryOption) {
@@ -59,9 +63,11 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse(kWindowProgram,
                     {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square",
-                     "--screenshots", "shots"},
+                     "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
                     o, error))
       << error;
+  EXPECT_EQ(o.record, "r.fdr");
+  EXPECT_EQ(o.replay, "p.fdr");
   EXPECT_EQ(o.data, "d");
   EXPECT_TRUE(o.fullscreen && o.integer);
   EXPECT_EQ(o.windowWidth, 640);
@@ -102,11 +108,15 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
     std::vector<std::string> args;
     std::string named;
   } cases[] = {
-      {kCaptureTool, {"--frames", "0"}, "--frames"},
+      {kCaptureTool, {"--frames", "0"}, "'0' is not a whole number of at least 1"},
+      {kCaptureTool, {"--frames", "000"}, "'000' is not a whole number of at least 1"},
       {kCaptureTool, {"--frames", "-3"}, "--frames"},
       {kCaptureTool, {"--frames", "12x"}, "--frames"},
       {kCaptureTool, {"--frames", ""}, "--frames"},
-      {kCaptureTool, {"--frames", "99999999999999999999"}, "--frames"},
+      {kCaptureTool, {"--frames", "99999999999999999999"},
+       "--frames: '99999999999999999999' is too large (at most 9223372036854775806)"},
+      {kCaptureTool, {"--frames", "9223372036854775807"}, "is too large"},
+      {kCaptureTool, {"--frames", "99999999999999999999x"}, "not a whole number"},
       {kCaptureTool, {"--frames"}, "--frames"},
       {kCaptureTool, {"--raw"}, "--raw"},
       {kCaptureTool, {"--png="}, "--png"},
@@ -120,6 +130,10 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kCaptureTool, {"--raw", "-", "--rgb", "-"}, "standard output"},
       {kCaptureTool, {"--gif", "-"}, "--gif"},
       {kCaptureTool, {"--help=yes"}, "--help"},
+      {kCaptureTool, {"--replay", ""}, "--replay"},
+      {kCaptureTool, {"--replay", "s.fdr", "--keys", "j"}, "--keys and --replay"},
+      {kCaptureTool, {"--record", "s.fdr"}, "--record"},
+      {kWindowProgram, {"--record="}, "--record"},
       // Each program takes only its own options.
       {kCaptureTool, {"--fullscreen"}, "--fullscreen"},
       {kWindowProgram, {"--frames", "3"}, "--frames"},
@@ -153,6 +167,15 @@ TEST(OptionsTest, TheLastOfARepeatedOptionHolds) {
   std::string error;
   ASSERT_TRUE(Parse(kCaptureTool, {"--frames", "3", "--frames", "9"}, o, error));
   EXPECT_EQ(o.frames, 9);
+}
+
+TEST(OptionsTest, FramesTakesTheLargestCountThatFitsAndLeadingZeros) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse(kCaptureTool, {"--frames", "9223372036854775806"}, o, error)) << error;
+  EXPECT_EQ(o.frames, 9223372036854775806);
+  ASSERT_TRUE(Parse(kCaptureTool, {"--frames", "0000000000000000000000012"}, o, error)) << error;
+  EXPECT_EQ(o.frames, 12);
 }
 
 TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {

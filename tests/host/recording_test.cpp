@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/sha256.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 
 namespace firedemo::recording {
@@ -142,9 +143,20 @@ TEST(RecordingTest, SaveWritesWholeFilesOrNothing) {
   EXPECT_FALSE(Load(dir.File("session.fdr.partial"), r, error));  // nothing left behind
 
   EXPECT_FALSE(Save(dir.File("no/such/folder.fdr"), "x", error));
-  EXPECT_NE(error.find("no/such/folder.fdr: "), std::string::npos) << error;
+  EXPECT_NE(error.find("no/such/folder.fdr"), std::string::npos) << error;
   EXPECT_FALSE(Load(dir.path(), r, error));  // a folder
   EXPECT_NE(error.find(dir.path() + ": "), std::string::npos) << error;
+}
+
+TEST(RecordingTest, AFullDiskLeavesNoRecordingUnderItsName) {
+  test::SmallDisk disk("16k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  Recording r;
+  for (int i = 0; i < 20000; ++i) r.keys.push_back({i, 'j'});
+  std::string error;
+  EXPECT_FALSE(Save(disk.File("big.fdr"), Format(r, "ended"), error));
+  EXPECT_NE(error.find("big.fdr"), std::string::npos) << error;
+  EXPECT_FALSE(Load(disk.File("big.fdr"), r, error));
 }
 
 }  // namespace

@@ -34,9 +34,7 @@ class ImageDrawTest : public ::testing::Test {
 
   // Gives the slot a width x height image holding the pattern.
   static void PatternSlot(int16_t slot, uint16_t width, uint16_t height) {
-    test::GiveSlot(slot, width, height, 0);
-    for (int r = 0; r < height; ++r)
-      for (int c = 0; c < width; ++c) ImageTable[slot].pixels[c + r * width] = Pattern(c, r);
+    test::GiveSlot(slot, width, height, Pattern);
   }
 
   static uint8_t Screen(int column, int row) { return VirtualScreen[row * 320 + column]; }

@@ -14,7 +14,7 @@
 #include "pc/machine.h"
 #include "system_reset.h"
 #include "temp_dir.h"
-#include "tga_writer.h"
+#include "tga.h"
 
 namespace firedemo {
 namespace {
@@ -218,59 +218,34 @@ TEST_F(TextureLoaderTest, SlotPastTheAllocatedOnesLoadsIntoTheHighest) {
   EXPECT_EQ(ImageTable[3].pixels, nullptr);
 }
 
-struct RefusedCase {
-  const char* name;
-  TgaPicture picture;
-  size_t keptBytes;  // the file is cut to this length; SIZE_MAX: whole
-};
-
-TgaPicture Refused(void (*change)(TgaPicture&)) {
-  TgaPicture picture = AllValuesPicture(4);
-  change(picture);
-  return picture;
-}
-
 // Every refusal returns -1 and leaves the palette and all slots as they were.
 TEST_F(TextureLoaderTest, RefusedFilesChangeNothing) {
   const TgaPicture good = AllValuesPicture(4);
-  TgaPicture bottomUp = good;
-  bottomUp.descriptor = 0;
-  TgaPicture withId = good;
-  withId.idLength = 200;
-  const RefusedCase cases[] = {
-      {"no colour map", Refused([](TgaPicture& p) { p.colourMapType = 0; }), SIZE_MAX},
-      {"run-length image", Refused([](TgaPicture& p) { p.imageType = 9; }), SIZE_MAX},
-      {"true colour pixels", Refused([](TgaPicture& p) { p.pixelDepth = 24; }), SIZE_MAX},
-      {"no pixels", Refused([](TgaPicture& p) { p.width = 0; }), SIZE_MAX},
-      {"65536 pixels", Refused([](TgaPicture& p) {
-         p.width = 256;
-         p.height = 256;
-         p.pixels.assign(65536, 1);
-       }), SIZE_MAX},
-      {"90000 pixels, 24464 in 16 bits", Refused([](TgaPicture& p) {
-         p.width = 300;
-         p.height = 300;
-         p.pixels.assign(90000, 1);
-       }), SIZE_MAX},
-      {"empty file", good, 0},
-      {"cut in the header", good, 17},
-      {"cut in the id field", withId, 18 + 100},
-      {"cut in the colour map", good, 18 + 10},
-      {"cut after the colour map", good, 18 + 12},
-      {"one pixel short", good, 18 + 12 + 255},
-      {"one pixel short, bottom row first", bottomUp, 18 + 12 + 255},
-  };
-  for (const RefusedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<unsigned char> bytes = test::TgaBytes(c.picture);
-    if (c.keptBytes != SIZE_MAX) {
-      ASSERT_LT(c.keptBytes, bytes.size());
-      bytes.resize(c.keptBytes);
-    }
-    const std::string file = dir_.Write("t.uta", bytes);
+  for (const test::PictureChange& change : test::RefusedPictureChanges()) {
+    SCOPED_TRACE(change.name);
+    const std::string file = dir_.Write("t.uta", change.bytes(good));
     const SystemState before = SystemState::Now();
     EXPECT_EQ(LoadTexture(file.c_str(), 1, 4, 100, 2), -1);
     ExpectUnchanged(before);
+  }
+}
+
+// Another form of the same picture loads the same pixels and colours.
+TEST_F(TextureLoaderTest, OtherFormsOfAPictureLoadAlike) {
+  const TgaPicture good = AllValuesPicture(4);
+  ASSERT_EQ(LoadTexture(WriteFile(good).c_str(), 1, 4, 100, 2), 2);
+  const SystemState plain = SystemState::Now();
+  for (const test::PictureChange& change : test::SamePictureChanges()) {
+    SCOPED_TRACE(change.name);
+    test::ResetSystemToProgramStart();
+    AllocateImages();
+    const std::string file = dir_.Write("t.uta", change.bytes(good));
+    ASSERT_EQ(LoadTexture(file.c_str(), 1, 4, 100, 2), 2);
+    const SystemState loaded = SystemState::Now();
+    EXPECT_EQ(loaded.dac, plain.dac);
+    EXPECT_EQ(loaded.pixels[2], plain.pixels[2]);
+    EXPECT_EQ(ImageWidth(2), 16);
+    EXPECT_EQ(ImageHeight(2), 16);
   }
 }
 

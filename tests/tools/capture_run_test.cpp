@@ -180,7 +180,7 @@ TEST_F(CaptureRunTest, AnInterruptEndsTheRunWithWholeRecordsAndAValidGif) {
   const ToolResult r = Capture({"--frames", "100000000", "--raw", rawPath, "--gif", out.File("run.gif")},
                                [&] {
                                  std::error_code missing;
-                                 const auto size = std::filesystem::file_size(rawPath, missing);
+                                 const auto size = std::filesystem::file_size(rawPath + ".partial", missing);
                                  return !missing && size > 2 * kRecordBytes;
                                });
   EXPECT_EQ(r.status, 130);

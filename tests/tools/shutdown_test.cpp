@@ -31,7 +31,7 @@ TEST(CaptureShutdownTest, InterruptAndTerminateLeaveWholeOutputs) {
          out.File("run.gif")},
         [&] {
           std::error_code missing;
-          const auto size = std::filesystem::file_size(raw, missing);
+          const auto size = std::filesystem::file_size(raw + ".partial", missing);
           return !missing && size > 3 * kRecordBytes;
         },
         signalNumber);
@@ -56,6 +56,11 @@ TEST(CaptureShutdownTest, InterruptAndTerminateLeaveWholeOutputs) {
     Gif gif;
     EXPECT_TRUE(ReadGif(out.File("run.gif"), gif));
     EXPECT_GT(gif.frames.size(), 0u);
+    for (const std::string& dir : {out.path(), png}) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+      }
+    }
   }
 }
 

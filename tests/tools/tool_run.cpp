@@ -1,3 +1,4 @@
+// Running a program of the build as a child process for tests.
 #include "tool_run.h"
 
 #include <fcntl.h>
@@ -5,20 +6,13 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 
 #include "temp_dir.h"
 
 namespace firedemo::test {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::function<bool()>& interruptWhen, int signalNumber) {
+                   const std::function<bool()>& interruptWhen, int signalNumber, int times) {
   // Output goes to files, so a large output cannot stall the child.
   TempDir streams;
   const std::string outPath = streams.File("out"), errPath = streams.File("err");
@@ -44,6 +38,11 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
     ended = waitpid(child, &status, WNOHANG) == child;
     if (!ended && interruptWhen()) {
       kill(child, signalNumber);
+      for (int sent = 1; sent < times && !ended; ++sent) {
+        usleep(200000);
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) kill(child, signalNumber);
+      }
       break;
     }
     usleep(10000);

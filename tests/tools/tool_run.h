@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"  // ReadFile, for what a tool wrote
+
 namespace firedemo::test {
 
 struct ToolResult {
@@ -13,10 +15,9 @@ struct ToolResult {
   std::string err;  // standard error
 };
 
-// With interruptWhen, signalNumber is sent as soon as it returns true.
+// With interruptWhen, signalNumber is sent as soon as it returns true, and
+// sent again 200 ms later while the program runs, times in all.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::function<bool()>& interruptWhen = nullptr, int signalNumber = SIGINT);
-
-std::string ReadFile(const std::string& path);
+                   const std::function<bool()>& interruptWhen = nullptr, int signalNumber = SIGINT, int times = 1);
 
 }  // namespace firedemo::test

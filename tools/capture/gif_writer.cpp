@@ -1,10 +1,7 @@
+// The animated GIF of a capture, at the demo's own speed.
 #include "gif_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 
@@ -43,19 +40,18 @@ int64_t GifWriter::TicksBefore(int64_t refresh) {
   return (refresh * kRefreshUnits + kTickUnits - 1) / kTickUnits;
 }
 
+int GifWriter::PutBytes(GifFileType* gif, const GifByteType* bytes, int size) {
+  auto* writer = static_cast<GifWriter*>(gif->UserData);
+  return writer->file_.Write(bytes, static_cast<size_t>(size)) ? size : 0;
+}
+
 bool GifWriter::Open(const std::string& path, std::string& error) {
-  path_ = path;
-  // Opened here rather than by giflib, which would make it private to us.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!file_.Open(path, error)) return false;
+  // Through our own writer, so that the file stays ours to commit.
   int code = 0;
-  gif_ = EGifOpenFileHandle(fd, &code);
+  gif_ = EGifOpen(this, PutBytes, &code);
   if (gif_ == nullptr) {
-    close(fd);
-    error = path + ": " + GifErrorString(code);
+    error = path + ": " + GifErrorString(code) + "; " + file_.Abandon();
     return false;
   }
   EGifSetGifVersion(gif_, true);
@@ -63,7 +59,7 @@ bool GifWriter::Open(const std::string& path, std::string& error) {
 }
 
 bool GifWriter::Fail(std::string& error) {
-  error = path_ + ": " + GifErrorString(gif_->Error);
+  error = file_.Failed() ? file_.FailureMessage() : file_.Name() + ": " + GifErrorString(gif_->Error);
   return false;
 }
 
@@ -153,11 +149,28 @@ bool GifWriter::Close(std::string& error) {
   }
   int code = 0;
   if (EGifCloseFile(gif_, &code) == GIF_ERROR && ok) {
-    error = path_ + ": " + GifErrorString(code);
+    error = file_.Failed() ? file_.FailureMessage() : file_.Name() + ": " + GifErrorString(code);
     ok = false;
   }
   gif_ = nullptr;
-  return ok;
+  if (!ok) {
+    const std::string left = file_.Abandon();
+    if (!file_.Failed() && !left.empty()) error += "; " + left;  // a failed write said so already
+    return false;
+  }
+  return file_.Commit(error);
+}
+
+void GifWriter::Discard() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+  file_.Discard();
+}
+
+std::string GifWriter::Abandon() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+  return file_.Abandon();
 }
 
 }  // namespace firedemo::capture

@@ -14,6 +14,7 @@
 #include <gif_lib.h>
 
 #include "frame.h"
+#include "host/output_file.h"
 
 namespace firedemo::capture {
 
@@ -24,10 +25,15 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
+  // The GIF is written as path.partial and renamed to path by Close.
   bool Open(const std::string& path, std::string& error);
   // The next refresh, in order from the first.
   bool AddRefresh(const uint8_t* pixels, const machine::Dac& dac, std::string& error);
+  // Ends the GIF with its trailer and puts it in place.
   bool Close(std::string& error);
+  // Stops without putting it in place; returns what that leaves.
+  std::string Abandon();
+  void Discard();  // removes it: for a run that never began
 
   // 1/50 s moments that fall before refresh n begins.
   static int64_t TicksBefore(int64_t refresh);
@@ -36,9 +42,10 @@ class GifWriter {
  private:
   bool Flush(std::string& error);
   bool Fail(std::string& error);
+  static int PutBytes(GifFileType* gif, const GifByteType* bytes, int size);
 
   GifFileType* gif_ = nullptr;
-  std::string path_;
+  host::OutputFile file_;
   bool started_ = false;
   machine::Dac global_{};
   int64_t refreshes_ = 0;

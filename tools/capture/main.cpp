@@ -1,9 +1,10 @@
 // firedemo-capture: runs the demo on the headless host and writes every
 // refresh the display showed.
-#include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "host/data_folder.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/output_file.h"
+#include "host/recording.h"
 #include "host/signals.h"
 #include "pc/machine.h"
 #if FIREDEMO_IMAGE_WRITERS
@@ -32,12 +35,19 @@ const options::ProgramInfo kProgram = {
     "one picture per refresh (70.086 a second), starting with the cleared\n"
     "frame of start-up: a run of N frames shows N + 1.\n",
     "FILE may be - for standard output (for one of --raw and --rgb); the\n"
-    "demo's own messages then go to standard error.\n"};
+    "demo's own messages then go to standard error.\n"
+    "\n"
+    "Each file is written as FILE.partial and renamed to FILE once whole\n"
+    "(each PNG as it is finished). A run that fails, say on a full disk,\n"
+    "replaces no FILE: what it wrote is kept as FILE.partial, and it exits\n"
+    "with status 1. SIGINT, SIGTERM or SIGHUP end the run as Escape does,\n"
+    "with the outputs finished, and status 128 + the signal (130, 143, 129);\n"
+    "a second signal ends it at once, leaving FILE.partial.\n"};
 
 // Everything written during a run; the refresh sink writes into it.
 struct Outputs {
-  std::FILE* raw = nullptr;
-  std::FILE* rgb = nullptr;
+  host::OutputFile raw;
+  host::OutputFile rgb;
 #if FIREDEMO_IMAGE_WRITERS
   std::string pngDir;
   GifWriter gif;
@@ -47,7 +57,7 @@ struct Outputs {
   int64_t expected = 0;
   bool progress = false;
   int drawnPercent = -1;
-  bool failed = false;
+  std::string failed;  // the option whose output failed, empty while none has
 };
 
 Outputs* outputs = nullptr;
@@ -55,19 +65,21 @@ Outputs* outputs = nullptr;
 void Complain(const std::string& message) { std::fprintf(stderr, "firedemo-capture: %s\n", message.c_str()); }
 
 // A failed write ends the run after the frame on the screen.
-void Fail(const std::string& message) {
-  if (outputs->failed) return;
-  outputs->failed = true;
-  Complain(message);
+void Fail(const char* option, const std::string& message) {
+  if (!outputs->failed.empty()) return;
+  outputs->failed = option;
+  if (outputs->progress) std::fprintf(stderr, "\n");
+  outputs->progress = false;
+  Complain(std::string("writing ") + option + " " + message);
   machine::PushEscapeFirst();
 }
 
-void Put(std::FILE* f, const void* bytes, size_t size, const char* what) {
-  if (std::fwrite(bytes, 1, size, f) != size) Fail(std::string("writing ") + what + ": " + std::strerror(errno));
+void Put(host::OutputFile& file, const void* bytes, size_t size, const char* option) {
+  if (!file.Write(bytes, size)) Fail(option, file.FailureMessage());
 }
 
 void DrawProgress() {
-  const int percent = static_cast<int>(outputs->shown * 100 / outputs->expected);
+  const int percent = static_cast<int>(std::min<int64_t>(100, outputs->shown * 100 / outputs->expected));
   if (percent == outputs->drawnPercent) return;
   outputs->drawnPercent = percent;
   constexpr int kBar = 40;
@@ -78,14 +90,58 @@ void DrawProgress() {
                static_cast<long long>(outputs->expected));
 }
 
+#if FIREDEMO_IMAGE_WRITERS
+std::string PngName(int64_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05lld.png", static_cast<long long>(frame));
+  return name;
+}
+
+// Only names this tool gives, finished or left partial: nothing else in
+// the folder is touched.
+bool IsFrameName(const std::string& name) {
+  const std::string suffix = ".png";
+  std::string stem = name;
+  if (stem.size() > 8 && stem.compare(stem.size() - 8, 8, ".partial") == 0) stem.resize(stem.size() - 8);
+  if (stem.size() < 15 || stem.compare(0, 6, "frame-") != 0 ||
+      stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  const std::string digits = stem.substr(6, stem.size() - 6 - suffix.size());
+  if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  return PngName(std::stoll(digits)) == stem;
+}
+
+// A new run's frames never mix with an earlier run's.
+bool RemoveEarlierFrames(const std::string& dir, std::string& error) {
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) {
+    error = dir + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  while (dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (!IsFrameName(name)) continue;
+    if (unlinkat(dirfd(folder), name.c_str(), 0) != 0 && errno != ENOENT) {
+      error = dir + "/" + name + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+  }
+  closedir(folder);
+  return ok;
+}
+#endif
+
 void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   Outputs& o = *outputs;
-  if (o.failed) return;
-  if (o.raw != nullptr) {
+  if (!o.failed.empty()) return;
+  if (o.raw.IsOpen()) {
     Put(o.raw, videoMemory, kPixels, "--raw");
     Put(o.raw, dac, kDacBytes, "--raw");
   }
-  if (o.rgb != nullptr) {
+  if (o.rgb.IsOpen()) {
     static uint8_t rgb[kPixels * 3];
     for (int i = 0; i < kPixels; ++i) {
       for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = DacTo8Bit(dac[videoMemory[i]][c]);
@@ -94,43 +150,43 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   }
 #if FIREDEMO_IMAGE_WRITERS
   std::string error;
-  if (!o.pngDir.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05lld.png", static_cast<long long>(o.shown));
-    if (!WriteIndexedPng(o.pngDir + name, videoMemory, dac, error)) Fail(error);
+  // One sync for all the frames at the end: one per frame would take far
+  // longer than making them.
+  if (!o.pngDir.empty() && !WriteIndexedPng(o.pngDir + "/" + PngName(o.shown), videoMemory, dac, error, host::Sync::kByCaller)) {
+    Fail("--png", error);
   }
-  if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail(error);
+  if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail("--gif", error);
 #endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
 
-void CloseStream(std::FILE*& f, const char* what) {
-  if (f == nullptr) return;
-  if (std::fclose(f) != 0) Fail(std::string("writing ") + what + ": " + std::strerror(errno));
-  f = nullptr;
+// Says what an output that cannot be finished leaves.
+void Unfinished(const char* option, const std::string& left) {
+  if (!left.empty() && outputs->failed != option) Complain(std::string(option) + " not finished: " + left);
 }
 
-// Closes every output once the demo has returned.
+void Commit(host::OutputFile& file, const char* option) {
+  std::string error;
+  if (file.IsOpen() && !file.Commit(error)) Fail(option, error);
+}
+
+// Once the demo has returned: every output is put in place, or after a
+// failure none is and each says what it leaves.
 void Finish() {
-  CloseStream(outputs->raw, "--raw");
-  CloseStream(outputs->rgb, "--rgb");
+  Outputs& o = *outputs;
+  if (o.progress) std::fprintf(stderr, "\n");
+  o.progress = false;
+  if (o.failed.empty()) Commit(o.raw, "--raw");
+  if (o.failed.empty()) Commit(o.rgb, "--rgb");
 #if FIREDEMO_IMAGE_WRITERS
   std::string error;
-  if (outputs->hasGif && !outputs->gif.Close(error)) Fail(error);
+  if (o.failed.empty() && o.hasGif && !o.gif.Close(error)) Fail("--gif", error);
+  if (o.hasGif) Unfinished("--gif", o.gif.Abandon());
+  if (o.failed.empty() && !o.pngDir.empty() && !host::SyncFolder(o.pngDir, error)) Fail("--png", error);
 #endif
-  if (outputs->progress) std::fprintf(stderr, "\n");
-}
-
-// A file, or standard output for "-"; standard output itself then carries
-// the demo's messages to standard error, so they cannot mix with the data.
-std::FILE* OpenStream(const std::string& path) {
-  if (path != "-") return std::fopen(path.c_str(), "wb");
-  const int data = dup(STDOUT_FILENO);
-  if (data < 0) return nullptr;
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  return fdopen(data, "wb");
+  Unfinished("--raw", o.raw.Abandon());
+  Unfinished("--rgb", o.rgb.Abandon());
 }
 
 int Run(const Options& options) {
@@ -147,44 +203,58 @@ int Run(const Options& options) {
   using data_folder::Absolute;
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
                     gif = Absolute(options.gif);
+  // A recording is read before the run, so a bad one costs nothing.
+  recording::Recording replay;
+  std::string replayError;
+  if (!options.replay.empty() && !recording::Load(options.replay, replay, replayError)) {
+    Complain(replayError);
+    return 2;
+  }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
-  if (!options.raw.empty() && (state.raw = OpenStream(raw)) == nullptr) {
-    Complain("--raw " + options.raw + ": " + std::strerror(errno));
-    return 2;
-  }
-  if (!options.rgb.empty() && (state.rgb = OpenStream(rgb)) == nullptr) {
-    Complain("--rgb " + options.rgb + ": " + std::strerror(errno));
-    return 2;
-  }
+  // Nothing is left behind unless every output can be written.
+  const auto refuse = [&](const std::string& message) {
+    Complain(message);
+    state.raw.Discard();
+    state.rgb.Discard();
 #if FIREDEMO_IMAGE_WRITERS
+    state.gif.Discard();
+#endif
+    return 2;
+  };
+  std::string error;
+  if (!options.raw.empty() && !state.raw.Open(raw, error)) return refuse("--raw " + error);
+  if (!options.rgb.empty() && !state.rgb.Open(rgb, error)) return refuse("--rgb " + error);
+#if FIREDEMO_IMAGE_WRITERS
+  if (!options.gif.empty()) {
+    if (!state.gif.Open(gif, error)) return refuse("--gif " + error);
+    state.hasGif = true;
+  }
   if (!options.png.empty()) {
     state.pngDir = png;
     struct stat info;
     if (mkdir(state.pngDir.c_str(), 0777) != 0 &&
         !(errno == EEXIST && stat(state.pngDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-      Complain("--png " + options.png + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno));
-      return 2;
+      return refuse("--png " + options.png + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno));
     }
-  }
-  std::string error;
-  if (!options.gif.empty()) {
-    if (!state.gif.Open(gif, error)) {
-      Complain("--gif " + error);
-      return 2;
+    if (!RemoveEarlierFrames(state.pngDir, error)) {
+      return refuse("--png: cannot remove an earlier run's frame " + error);
     }
-    state.hasGif = true;
   }
 #endif
-  state.expected = options.frames + 1;
+  // A replay runs to its end (its Escape, or its last key) unless --frames says otherwise.
+  const bool toReplayEnd = !options.replay.empty() && !options.framesGiven;
+  const int64_t replayEnd = replay.keys.empty() ? 1 : replay.keys.back().picture + 1;
+  state.expected = (toReplayEnd ? replayEnd : options.frames) + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
-  headless::EndAfterRetraceStarts(options.frames + 1);
+  if (!options.replay.empty()) recording::StartReplay(replay, options.replay, kProgram.name, toReplayEnd);
+  headless::EndAfterRetraceStarts(toReplayEnd ? 0 : options.frames + 1);
   host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
-  return state.failed ? 1 : host::RunStatus(status);
+  return !state.failed.empty() ? 1 : host::RunStatus(status);
 }
 
 }  // namespace

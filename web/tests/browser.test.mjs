@@ -3,7 +3,7 @@
 // and starts again, with dropped data files too.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -193,7 +193,7 @@ test('keys type what they type in the window program', async () => {
 
 test('the fullscreen button shows the picture at 4:3 on the whole screen', async () => {
   await page.locator('#fullscreen').click();
-  await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
   assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'the button took the focus');
   await framesAfter(5);
   const shot = decodePng(await page.screenshot());
@@ -235,19 +235,96 @@ test('Escape ends the program, and the page offers to start it again', async () 
   assert.ok(ballColumn(await screenPixels()).column > 180);
 });
 
+test('F12 saves the picture shown as firedemo-NNNNNN.png, the capture tool\'s picture of that number', async () => {
+  // The run started again above, and no key has been typed into it since.
+  await framesAfter(20);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+  const name = download.suggestedFilename();
+  assert.match(name, /^firedemo-\d{6}\.png$/);
+  const number = Number(name.slice(9, 15));
+  assert.ok(number > 20, name);
+  const png = decodePng(readFileSync(await download.path()));
+  assert.equal(`${png.width}x${png.height}`, `${WIDTH}x${HEIGHT}`);
+
+  const raw = join(scratch, 'screenshot.raw');
+  await captureNative({ frames: number, raw });
+  let want = null;
+  eachRecord(raw, (i, record) => { if (i === number) want = Buffer.from(record); });
+  assert.ok(png.indices.equals(want.subarray(0, PIXELS)), 'the pixels are video memory');
+  const palette = Buffer.from(Array.from({ length: 256 }, (_, i) => colourOf(want, i)).flat());
+  assert.ok(png.palette.equals(palette), 'the palette is the colour table');
+  assert.deepEqual(problems, []);
+});
+
+test('Tab reaches every control while the demo runs, focus shows, and keys still reach the demo', async () => {
+  await page.evaluate(() => document.activeElement.blur());
+  const visible = await page.evaluate(() => [...document.querySelectorAll('button')]
+    .filter((b) => b.checkVisibility()).map((b) => b.getAttribute('aria-label') || b.textContent.trim()));
+  assert.ok(visible.includes('Screenshot') && visible.includes('Fullscreen'), visible.join(', '));
+  assert.equal(await page.locator('#pad').isVisible(), false, 'no on-screen keys on a desktop');
+  const typed = (await status()).typed.length;
+  const reached = [];
+  for (let i = 0; i < visible.length; ++i) {
+    await page.keyboard.press('Tab');
+    reached.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      const style = getComputedStyle(e);
+      return { name: e.getAttribute('aria-label') || e.textContent.trim(), outline: style.outlineStyle !== 'none' && style.outlineWidth !== '0px' };
+    }));
+  }
+  assert.deepEqual(reached.map((r) => r.name).sort(), [...visible].sort());
+  assert.ok(reached.every((r) => r.outline), 'the focused control has an outline');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), reached[reached.length - 2].name);
+  assert.equal((await status()).typed.length, typed, 'Tab went to the demo');
+  await page.keyboard.press('k');
+  assert.deepEqual((await status()).typed.slice(typed).map((k) => k.code), [107]);
+  assert.equal((await status()).state, 'running');
+  await page.evaluate(() => document.activeElement.blur());
+});
+
+test('dropped files: only what the demo reads is read; many files or none of its own change nothing', async () => {
+  const starts = (await status()).starts;
+  const drop = (files) => page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const [name, size] of list) transfer.items.add(new File([new Uint8Array(size)], name));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files);
+  const lastLine = async () => (await page.locator('#messages').textContent()).split('\n').pop();
+  await drop([['photo.jpg', 1000]]);
+  await page.waitForFunction(() => /photo\.jpg/.test(document.getElementById('messages').textContent));
+  assert.match(await lastLine(), /^Nothing to use in photo\.jpg: the demo reads ball\.mdl/);
+  await drop(Array.from({ length: 150 }, (_, i) => [`file${i}.txt`, 1]));
+  await page.waitForFunction(() => /more than 100 files/.test(document.getElementById('messages').textContent));
+  assert.match(await lastLine(), /^That is more than 100 files; nothing was read/);
+  await framesAfter(5);
+  assert.equal((await status()).starts, starts, 'the demo was started again');
+  assert.equal((await status()).state, 'running');
+});
+
 test('dropped data files restart the demo with them', async () => {
   const starts = (await status()).starts;
   // An empty model: the ball is gone, the pictures stay.
-  await page.evaluate(() => {
+  // And the page's own mural with a megabyte after it, which the demo never reads.
+  await page.evaluate(async () => {
+    const assets = JSON.parse(document.getElementById('assets').textContent);
+    const mural = new Uint8Array(await (await fetch(assets['data/mural.uta'])).arrayBuffer());
+    const padded = new Uint8Array(1000000);
+    padded.set(mural);
     const transfer = new DataTransfer();
     transfer.items.add(new File([''], 'ball.mdl'));
     transfer.items.add(new File(['hello'], 'notes.txt'));
+    transfer.items.add(new File([padded], 'mural.uta'));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
   await page.waitForFunction((n) => window.firedemo.starts === n, starts + 1);
   await framesAfter(10);
-  assert.match(await page.locator('#files').textContent(), /your ball\.mdl/);
-  assert.match(await page.locator('#messages').textContent(), /Not used: notes\.txt/);
+  assert.match(await page.locator('#files').textContent(), /your ball\.mdl, mural\.uta/);
+  const text = await page.locator('#messages').textContent();
+  assert.match(text, /Not used: notes\.txt/);
+  assert.match(text, /mural\.uta is 1\.0 MB; the demo reads at most its first 262,413 bytes, so only those were read/);
+  const { files, readLimits } = await status();
+  assert.equal(files['mural.uta'], readLimits['mural.uta']);
   const pixel = await screenPixels();
   assert.equal(ballColumn(pixel).count, 0);
   assert.deepEqual(wrongCaption(pixel).slice(0, 10), []);

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { DATA_NAMES, captureNative, captureWeb, eachRecordPair, nativeBuild, pageDir } from './support.mjs';
+import { DATA_NAMES, captureNative, captureWeb, eachRecordPair, nativeBuild, pageFile } from './support.mjs';
 
 const FRAMES = 5000;
 const ALLOWED_DIFFERING = 0;  // as measured: no refresh has differed yet
@@ -28,7 +28,7 @@ function scriptedKeys(length) {
 
 test("the page's data files are the native generator's", () => {
   for (const name of DATA_NAMES) {
-    assert.ok(readFileSync(join(pageDir, 'data', name)).equals(readFileSync(join(nativeBuild, name))), name);
+    assert.ok(readFileSync(pageFile(`data/${name}`)).equals(readFileSync(join(nativeBuild, name))), name);
   }
 });
 

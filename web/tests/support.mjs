@@ -1,7 +1,7 @@
 // Shared by the page's tests: where the builds are, the capture tools, raw
 // frames and the PNG screenshots.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, openSync, readSync, closeSync } from 'node:fs';
+import { accessSync, closeSync, constants, openSync, readFileSync, readSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
@@ -11,6 +11,13 @@ export const webBuild = process.env.FIREDEMO_WEB_BUILD || join(root, 'build-web'
 export const nativeBuild = process.env.FIREDEMO_NATIVE_BUILD || join(root, 'build-web-native');
 export const pageDir = join(webBuild, 'page');
 export const DATA_NAMES = ['ball.mdl', 'chrome.uta', 'mural.uta', 'text.uta'];
+
+// The path in pageDir of one of the page's files (they are named by content).
+export function pageFile(name) {
+  const assets = JSON.parse(readFileSync(join(pageDir, 'assets.json'), 'utf8'));
+  if (!(name in assets)) throw new Error(`the page has no ${name}`);
+  return join(pageDir, assets[name]);
+}
 
 export const WIDTH = 320;
 export const HEIGHT = 200;
@@ -84,13 +91,15 @@ export function findOnPath(name) {
   return null;
 }
 
-// An 8-bit RGB or RGBA PNG, not interlaced, as Chromium writes them:
-// { width, height, rgb(x, y) }.
+// An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed
+// one, not interlaced: { width, height, rgb(x, y) }, and for an indexed one
+// its palette indices (width * height) and palette (256 * 3 bytes).
 export function decodePng(png) {
   let offset = 8;
   let width = 0;
   let height = 0;
   let channels = 0;
+  let palette = null;
   const data = [];
   while (offset < png.length) {
     const length = png.readUInt32BE(offset);
@@ -100,10 +109,13 @@ export function decodePng(png) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       const [depth, colourType, , , interlace] = body.subarray(8, 13);
-      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || interlace !== 0) {
+      if (depth !== 8 || ![2, 3, 6].includes(colourType) || interlace !== 0) {
         throw new Error(`PNG kind not handled: depth ${depth}, colour type ${colourType}, interlace ${interlace}`);
       }
-      channels = colourType === 6 ? 4 : 3;
+      channels = { 2: 3, 3: 1, 6: 4 }[colourType];
+    } else if (type === 'PLTE') {
+      palette = Buffer.alloc(768);
+      body.copy(palette);
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -132,6 +144,15 @@ export function decodePng(png) {
       }
       pixels[y * stride + i] = (line[i] + predictor) & 0xff;
     }
+  }
+  if (channels === 1) {
+    return {
+      width,
+      height,
+      indices: pixels,
+      palette,
+      rgb: (x, y) => [0, 1, 2].map((k) => palette[pixels[y * stride + x] * 3 + k]),
+    };
   }
   return {
     width,
