@@ -23,6 +23,7 @@
 #include "host/time_control.h"
 #include "host/window.h"
 #include "host/window_scaler.h"
+#include "host/window_watchdog.h"
 
 namespace firedemo {
 
@@ -58,6 +59,20 @@ WindowState win;
 
 constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
 
+// The demo's chrome ball as RGBA, drawn by the data generator.
+constexpr int kIconSize = 64;
+const uint8_t kIcon[kIconSize * kIconSize * 4] = {
+#include "firedemo_icon.inc"
+};
+
+void SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // a window without its icon is still a window
+  SDL_SetWindowIcon(win.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // --window, --scale N (N x the unit), or 4 x the unit, less while the
 // screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
 void InitialSize(int& width, int& height) {
@@ -86,6 +101,7 @@ void InitialSize(int& width, int& height) {
 }
 
 void OpenWindow() {
+  window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
   int width = 0, height = 0;
   InitialSize(width, height);
@@ -95,6 +111,7 @@ void OpenWindow() {
   win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (win.window == nullptr) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
+  SetIcon();
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
   // For measuring: one line per refresh put in the window, its number (from
@@ -124,6 +141,7 @@ void FinishRecording(const char* how) {
 void CloseWindow() {
   FinishRecording("Escape read");
   if (win.window == nullptr) return;
+  window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
   SDL_DestroyWindow(win.window);
@@ -362,6 +380,7 @@ int64_t Now() { return win.time.Now(RealNow()); }
 // Paused, the clock stands still and only the window's events are taken;
 // in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
+  const window_watchdog::InSdl inSdl;
   for (;;) {
     if (win.time.Paused()) {
       if (win.window == nullptr) win.time.SetPaused(false, RealNow());
@@ -385,6 +404,7 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
+  const window_watchdog::InSdl inSdl;
   if (mode == kModeGraphics && win.window == nullptr) {
     OpenWindow();
     UpdateTitle();
@@ -393,6 +413,7 @@ void EnterMode(uint8_t mode) {
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+  const window_watchdog::InSdl inSdl;
   if (win.window == nullptr) return;
   PumpEvents();
   win.picture = machine::PicturesPresented();
@@ -403,6 +424,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 }
 
 void PollInput(bool) {
+  const window_watchdog::InSdl inSdl;
   if (win.window != nullptr) PumpEvents();
   if (TakeEndRequest()) machine::PushEscapeFirst();
   win.recorder.Update();
