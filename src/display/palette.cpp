@@ -1,3 +1,4 @@
+// The colour table through the DAC ports: entries written, read back and faded.
 #include "display/palette.h"
 
 #include "pc/pc.h"

@@ -1,3 +1,4 @@
+// The virtual screen: allocated with the video mode, cleared, read and copied to video memory at retrace.
 #include "display/video.h"
 
 #include <cstdlib>

@@ -15,7 +15,10 @@ const firedemo::options::ProgramInfo kProgram = {
     "  F12, PrintScreen      screenshot: firedemo-NNNNNN.png, the 320x200 picture\n"
     "                        number NNNNNN with its palette, and beside it\n"
     "                        firedemo-NNNNNN-4x3.png, the 1600x1200 view\n"
-    "  Alt+Enter             full screen and back\n"};
+    "  Alt+Enter             full screen and back\n"
+    "  Pause, P              pause and go on (the demo's time stands still)\n"
+    "  . (period)            one picture further, then paused\n"
+    "  - and +               slow motion: 1/2, 1/4, 1/8 speed, and back to 1\n"};
 
 }  // namespace
 
@@ -25,8 +28,13 @@ int main(int argc, char** argv) {
   const int status = options::ReadCommandLine(kProgram, argc, argv, options);
   if (status >= 0) return status;
   options.screenshots = data_folder::Absolute(options.screenshots);
+  options.record = data_folder::Absolute(options.record);
+  options.replay = data_folder::Absolute(options.replay);
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  std::string version = options::VersionText(kProgram);
+  version.pop_back();  // its line end
+  if (!window::StartReplayAndRecording(options, version)) return 2;
   if (!window::Start(options)) return 1;
   host::EndRunOnSignals(kProgram.name);
-  return host::RunStatus(RunDemo());
+  return window::EndStatus(host::RunStatus(RunDemo()));
 }

@@ -30,11 +30,19 @@ constexpr int16_t kTrigEntries = 360;
 extern double cosTable[kTrigEntries];
 extern double sinTable[kTrigEntries];
 
+// Once, at set-up, before anything else of the engine: the view (centre
+// 160, 100; eye at z -256, focal 256; clip 319, 199; far limit 700), zeroed
+// face and object records, and the tables.
 void InitEngine();
+// Forgets every object and face (the records keep their contents). Nothing
+// in the demo calls it.
 void ResetObjects();
 // The view and the tables back to zero, as before InitEngine.
 void ResetEngine();
+// Fills cosTable and sinTable; InitEngine calls it.
 void BuildTrigTables();
+// The perspective projection: focal * coordinate / (z - viewerZ + 0.5) +
+// the centre, in EngineFloat.
 EngineFloat ProjectX(float x, float z);
 EngineFloat ProjectY(float y, float z);
 // Truncate16(ProjectX(x, z)) and Truncate16(ProjectY(y, z)) for whole
@@ -51,6 +59,14 @@ int16_t Truncate16(EngineFloat value);
 // alike, and the result is stored. Otherwise (or far outside 32 bits) it
 // returns false and the caller forms the value in EngineFloat. Truncating a
 // double needs no change of the x87 rounding mode, so this is the fast way.
+// The margins the turns and the projection use (the face-by-face routines
+// and the batches alike). A turn's double sum lies within 2^-36 of the
+// exact value; a projection's within 2^-52 (2|value| + 3|centre|).
+constexpr double kTurnMargin = 0x1p-30;
+inline double ProjectionMargin(double value, int16_t centre) {
+  return (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50;
+}
+
 inline bool TruncateClearOfWhole(double value, double margin, int16_t* result) {
   if (!(std::fabs(value) < 2147483648.0)) return false;  // false for NaN too
   const double nearest = (value + 0x1.8p52) - 0x1.8p52;

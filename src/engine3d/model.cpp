@@ -1,3 +1,4 @@
+// Reading model files into the face and object tables, and moving and turning objects.
 #include "engine3d/model.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The textured triangle rasteriser: a triangle split at its middle vertex, filled row by row.
 #include "engine3d/rasteriser.h"
 
 #include "display/video.h"
@@ -104,6 +105,11 @@ void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float y
     if (!(e1 != e2 && R > 0 && L < right && row > 0 && row < bottom)) return Span{false, 0, 0, 0};
     if (R > right) R = right;
     if (L < 0) L = 0;
+    // The column step is a weighted mean: one texel a pixel (weight 4) and
+    // W / (R - L), the step that lays W columns (where u restarts) across
+    // the span exactly (weight 1). It is 1 on a span W wide, near 0.8 on
+    // much wider ones and larger on narrower ones. 4 and 5 are floats, the
+    // arithmetic is double.
     return Span{true, L, R, (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f};
   };
   double v = ya;

@@ -1,3 +1,4 @@
+// Finding the data folder and checking what it holds.
 #include "host/data_folder.h"
 
 #include <sys/stat.h>

@@ -10,6 +10,7 @@
 namespace firedemo::headless {
 
 // A fresh machine: clock 0, text mode, default colours, no keys, no sink.
+// Called before each run (tests: through ResetSystemToProgramStart).
 void ResetMachine();
 
 // Characters put in the keyboard buffer, in order.
@@ -22,9 +23,11 @@ void EndAfterRetraceStarts(int64_t count);
 // Called for every refresh shown in mode 13h, in order.
 using RefreshSink = std::function<void(const uint8_t* videoMemory, const machine::Dac& dac)>;
 void OnRefresh(RefreshSink sink);
+// Refreshes shown and video mode switches since ResetMachine.
 int64_t RefreshesShown();
 int ModeSwitches();
 
+// The virtual clock, in nanoseconds since ResetMachine.
 int64_t Now();
 void AdvanceTo(int64_t time);  // moves the virtual clock forward
 // Every sleep from now on wakes this late, as a coarse host sleep does.

@@ -16,11 +16,14 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/screenshot.h"
 #include "host/shown_picture.h"
+#include "host/recording.h"
 #include "host/signals.h"
 #include "host/time_control.h"
 #include "host/window.h"
 #include "host/window_scaler.h"
+#include "host/window_watchdog.h"
 
 namespace firedemo {
 
@@ -46,12 +49,29 @@ struct WindowState {
   int64_t picture = 0;            // the number of the picture the window shows
   int64_t refresh = 0;            // and of the refresh that showed it
   bool replaying = false;         // replayed keys are still to come
+  recording::Recorder recorder;   // --record
+  bool recordingFailed = false;
+  const char* endedBy = nullptr;  // what asked the demo to end, when not a key
   std::string title;
 };
 
 WindowState win;
 
 constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
+
+// The demo's chrome ball as RGBA, drawn by the data generator.
+constexpr int kIconSize = 64;
+const uint8_t kIcon[kIconSize * kIconSize * 4] = {
+#include "firedemo_icon.inc"
+};
+
+void SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // a window without its icon is still a window
+  SDL_SetWindowIcon(win.window, icon);
+  SDL_FreeSurface(icon);
+}
 
 // --window, --scale N (N x the unit), or 4 x the unit, less while the
 // screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
@@ -81,6 +101,7 @@ void InitialSize(int& width, int& height) {
 }
 
 void OpenWindow() {
+  window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
   int width = 0, height = 0;
   InitialSize(width, height);
@@ -90,6 +111,7 @@ void OpenWindow() {
   win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (win.window == nullptr) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
+  SetIcon();
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
   // For measuring: one line per refresh put in the window, its number (from
@@ -102,8 +124,24 @@ void OpenWindow() {
   }
 }
 
+// The recording's last line says where and how the run ended.
+void FinishRecording(const char* how) {
+  if (!win.recorder.Active()) return;
+  const int signal = host::EndSignal();
+  const std::string ending = "ended at picture " + std::to_string(machine::PicturesPresented()) + ": " +
+                             (signal != 0 ? "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")"
+                                          : std::string(win.endedBy != nullptr ? win.endedBy : how));
+  std::string error;
+  if (!win.recorder.Finish(ending, error)) {
+    std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+    win.recordingFailed = true;
+  }
+}
+
 void CloseWindow() {
+  FinishRecording("Escape read");
   if (win.window == nullptr) return;
+  window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
   SDL_DestroyWindow(win.window);
@@ -121,6 +159,13 @@ void ToggleFullscreen() {
   win.needsFullRedraw = true;
 }
 
+// The window manager keeps the minimum size; without one, the window does.
+void KeepMinimumSize(int width, int height) {
+  if (width >= kMinimumWidth && height >= kMinimumHeight) return;
+  if ((SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  SDL_SetWindowSize(win.window, std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
+}
+
 // PC scan codes of the keys that arrive as 0 followed by the code.
 int ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
@@ -135,11 +180,18 @@ int ExtendedScanCode(SDL_Keycode key) {
     case SDLK_INSERT: return kScanInsert;
     case SDLK_DELETE: return kScanDelete;
     case SDLK_F11: return kScanF11;
-    case SDLK_F12: return kScanF12;
     default:
       if (key >= SDLK_F1 && key <= SDLK_F10) return kScanF1 + (key - SDLK_F1);
       return -1;
   }
+}
+
+void TakeScreenshot() {
+  std::string message;
+  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(),
+                                          win.shown.dac(), message);
+  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+  std::fflush(saved ? stdout : stderr);
 }
 
 int64_t RealNow() {
@@ -211,6 +263,10 @@ void GiveExtendedKey(uint8_t scanCode) {
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const Uint16 mod = event.keysym.mod;
+  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
+    if (!event.repeat) TakeScreenshot();
+    return;
+  }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
     if (!event.repeat) ToggleFullscreen();
     return;
@@ -244,6 +300,7 @@ void PumpEvents() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
+        win.endedBy = "the window was closed";
         EndAsked();
         machine::PushEscapeFirst();
         break;
@@ -253,6 +310,7 @@ void PumpEvents() {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.needsFullRedraw = true;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
         break;
       default: break;
     }
@@ -322,6 +380,7 @@ int64_t Now() { return win.time.Now(RealNow()); }
 // Paused, the clock stands still and only the window's events are taken;
 // in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
+  const window_watchdog::InSdl inSdl;
   for (;;) {
     if (win.time.Paused()) {
       if (win.window == nullptr) win.time.SetPaused(false, RealNow());
@@ -345,11 +404,16 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
-  if (mode == kModeGraphics && win.window == nullptr) OpenWindow();
+  const window_watchdog::InSdl inSdl;
+  if (mode == kModeGraphics && win.window == nullptr) {
+    OpenWindow();
+    UpdateTitle();
+  }
   if (mode != kModeGraphics) CloseWindow();
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+  const window_watchdog::InSdl inSdl;
   if (win.window == nullptr) return;
   PumpEvents();
   win.picture = machine::PicturesPresented();
@@ -360,8 +424,10 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 }
 
 void PollInput(bool) {
+  const window_watchdog::InSdl inSdl;
   if (win.window != nullptr) PumpEvents();
   if (TakeEndRequest()) machine::PushEscapeFirst();
+  win.recorder.Update();
   if (win.replaying && machine::ReplayKeysLeft() == 0) {
     win.replaying = false;  // the user's keys count from here
     UpdateTitle();
@@ -371,6 +437,29 @@ void PollInput(bool) {
 }  // namespace host
 
 namespace window {
+
+bool StartReplayAndRecording(const options::Options& options, const std::string& program) {
+  std::string error;
+  if (!options.replay.empty()) {
+    recording::Recording replay;
+    if (!recording::Load(options.replay, replay, error)) {
+      std::fprintf(stderr, "firedemo: %s\n", error.c_str());
+      return false;
+    }
+    recording::StartReplay(replay, options.replay, "firedemo", false);
+    win.replaying = !replay.keys.empty();
+  }
+  if (!options.record.empty()) {
+    if (!win.recorder.Start(options.record, program, error)) {
+      std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+      return false;
+    }
+    std::atexit([] { FinishRecording("the program ended early"); });
+  }
+  return true;
+}
+
+int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;

@@ -1,3 +1,4 @@
+// The command line of every program: one parser, each program naming the options it takes.
 #include "host/options.h"
 
 #include <cstdio>
@@ -294,6 +295,8 @@ std::string HelpText(const ProgramInfo& program) {
   if (*program.footnote != '\0') text += std::string("\n") + program.footnote;
   return text;
 }
+
+const char* Version() { return FIREDEMO_VERSION; }
 
 std::string VersionText(const ProgramInfo& program) { return std::string(program.name) + " " FIREDEMO_VERSION "\n"; }
 

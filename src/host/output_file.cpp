@@ -1,3 +1,4 @@
+// Output files written whole or not at all: a temporary name, renamed into place once complete.
 #include "host/output_file.h"
 
 #include <fcntl.h>

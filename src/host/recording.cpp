@@ -1,3 +1,4 @@
+// Recordings of sessions: their text format read and written.
 #include "host/recording.h"
 
 #include <cerrno>
@@ -188,13 +189,20 @@ std::string DataMismatch(const Recording& recording, const std::vector<DataFile>
   return "the recording was made with other data files (" + differing + "); its pictures may differ";
 }
 
-std::string Format(const Recording& recording, const std::string& ending) {
+std::string Header(const Recording& recording) {
   std::string text = std::string(kFirstLine) + "\n";
   if (!recording.program.empty()) text += "program " + recording.program + "\n";
   for (const DataFile& file : recording.data) text += "data " + file.name + " " + file.sha256 + "\n";
-  for (const machine::PictureKey& key : recording.keys) {
-    text += std::to_string(key.picture) + " " + std::to_string(key.code) + "\n";
-  }
+  return text;
+}
+
+std::string KeyLine(const machine::PictureKey& key) {
+  return std::to_string(key.picture) + " " + std::to_string(key.code) + "\n";
+}
+
+std::string Format(const Recording& recording, const std::string& ending) {
+  std::string text = Header(recording);
+  for (const machine::PictureKey& key : recording.keys) text += KeyLine(key);
   if (!ending.empty()) text += "# " + ending + "\n";
   return text;
 }
@@ -225,6 +233,34 @@ bool Save(const std::string& path, const std::string& text, std::string& error) 
   if (!file.Open(path, error)) return false;
   file.Write(text.data(), text.size());
   return file.Commit(error);
+}
+
+bool Recorder::Start(const std::string& path, const std::string& program, std::string& error) {
+  if (!file_.Open(path, error)) return false;
+  const std::string header = Header(SessionSoFar(program));
+  file_.Write(header.data(), header.size());
+  written_ = 0;
+  Update();
+  return true;
+}
+
+void Recorder::Update() {
+  if (!file_.IsOpen()) return;
+  const std::vector<machine::PictureKey>& keys = machine::KeysRead();
+  if (written_ == keys.size()) return;
+  for (; written_ < keys.size(); ++written_) {
+    const std::string line = KeyLine(keys[written_]);
+    file_.Write(line.data(), line.size());
+  }
+  file_.Flush();
+}
+
+bool Recorder::Finish(const std::string& ending, std::string& error) {
+  if (!file_.IsOpen()) return true;
+  Update();
+  const std::string line = "# " + ending + "\n";
+  file_.Write(line.data(), line.size());
+  return file_.Commit(error);
 }
 
 }  // namespace firedemo::recording

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.h"
 #include "pc/machine.h"
 
 namespace firedemo::recording {
@@ -53,5 +54,22 @@ std::string Format(const Recording& recording, const std::string& ending);
 // Writes the file whole (host/output_file.h); "-" writes to standard
 // output. False with a message that says what was left.
 bool Save(const std::string& path, const std::string& text, std::string& error);
+
+// A session's recording written as it goes: the header at Start, the keys
+// read so far at each Update (flushed, so that NAME.partial holds them all
+// if the process is ended at once), the ending at Finish, which makes the
+// file whole under its name. Only whole files appear under NAME.
+class Recorder {
+ public:
+  bool Start(const std::string& path, const std::string& program, std::string& error);
+  void Update();
+  // ending: where and how the run ended, for the last line's comment.
+  bool Finish(const std::string& ending, std::string& error);
+  bool Active() const { return file_.IsOpen(); }
+
+ private:
+  host::OutputFile file_;
+  size_t written_ = 0;
+};
 
 }  // namespace firedemo::recording

@@ -1,3 +1,4 @@
+// SHA-256, for naming the data files a recording was made with.
 #include "host/sha256.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SIGINT, SIGTERM and SIGHUP ending a run through the demo's own Escape.
 #include "host/signals.h"
 
 #include <unistd.h>

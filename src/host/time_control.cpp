@@ -1,3 +1,4 @@
+// Pausing, stepping and slowing down the clock a host shows the demo on.
 #include "host/time_control.h"
 
 #include <algorithm>

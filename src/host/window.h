@@ -1,5 +1,7 @@
 // The window host's settings from the window program's command line.
 #pragma once
+#include <string>
+
 #include "host/options.h"
 
 namespace firedemo::window {
@@ -8,5 +10,14 @@ namespace firedemo::window {
 // False, with the message written, when there is no display to open a
 // window on; the program then ends before the demo runs.
 bool Start(const options::Options& options);
+
+// --replay and --record, once the data folder is entered (their paths made
+// absolute before): the recording to play is read and its keys queued, and
+// the session's recording begun; it is finished whole when the demo ends,
+// whatever ends it. False, with the message written, when either cannot be.
+// program names the program and its version in the recording.
+bool StartReplayAndRecording(const options::Options& options, const std::string& program);
+// The status to exit with: status, or 1 when the recording was not saved.
+int EndStatus(int status);
 
 }  // namespace firedemo::window

@@ -1,3 +1,4 @@
+// The crisp 4:3 scaler: taps worked out once per window size, rows widened once per refresh.
 #include "host/window_scaler.h"
 
 #include <algorithm>

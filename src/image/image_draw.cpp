@@ -1,3 +1,4 @@
+// Drawing image slots into the virtual screen (masked, enlarged, clipped) and mirroring a band of it.
 #include "image/image_draw.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The image table: five slots, allocated and freed together.
 #include "image/image_table.h"
 
 #include <cstdlib>

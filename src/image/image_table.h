@@ -15,7 +15,12 @@ extern Image ImageTable[kImageSlots];
 extern const int16_t slotCount;      // always 5
 extern int16_t highestAllocatedSlot;  // -1 until AllocateImages gives one
 
+// At set-up: gives every slot a fresh 80 x 100 buffer of zeros, in order,
+// stopping at the first that cannot be had (highestAllocatedSlot tells how
+// far it got).
 void AllocateImages();
+// At shut-down: releases every buffer; each slot is left 0 x 0 without one,
+// so a second call releases nothing twice.
 void FreeImages();
 // Releases every buffer and empties the table, as at program start (no
 // slot allocated).

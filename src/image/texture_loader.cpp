@@ -1,3 +1,4 @@
+// The texture loader: colour-mapped 8-bit TGA files read, checked whole, then put in a slot and the palette.
 #include "image/texture_loader.h"
 
 #include <cstdio>

@@ -20,6 +20,7 @@ constexpr int64_t kLineNsDenominator = 1007;
 // Power-on state: text mode, default colours, video memory 0, no keys.
 void Reset();
 
+// The current video mode, and the DAC's entries as a host shows them.
 uint8_t Mode();
 const Dac& DacEntries();
 // Rising edges of the retrace bit seen through port 3DAh, and all port
@@ -29,10 +30,12 @@ int64_t PortAccesses();
 // Nanoseconds from the switch into mode 13h to the start of frame line n.
 int64_t LineStart(int64_t line);
 
-// Keyboard buffer. Extended keys go in as 0 followed by the scan code.
+// Keyboard buffer, filled by hosts from their PollInput. A key that does
+// not fit under the limit is dropped whole; extended keys go in as 0
+// followed by the scan code.
 void PushKey(uint8_t character);
 void PushExtendedKey(uint8_t scanCode);
-void PushEscapeFirst();  // ahead of everything waiting
+void PushEscapeFirst();  // ahead of everything waiting, past any limit
 int64_t KeysWaiting();
 void SetKeyBufferLimit(int64_t characters);  // 0: no limit
 

@@ -1,3 +1,4 @@
+// A scene of calls recorded, in place of the demo's own, for the frame loop's tests.
 #include "recording_scene.h"
 
 #include "display/video.h"

@@ -1,3 +1,4 @@
+// The engine's view, its tables, the projection and the fast truncations.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Drawing objects face by face, far to near, with the faces' own images.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Model files into the tables, and objects moved and turned.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

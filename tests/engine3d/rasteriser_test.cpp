@@ -1,3 +1,4 @@
+// Textured triangles: their rows and columns, their samples, and nothing outside the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The face transform and the visibility pass: what is kept, and in what order.
 #include <gtest/gtest.h>
 
 #include <vector>

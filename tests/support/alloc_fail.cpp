@@ -1,3 +1,4 @@
+// calloc wrapped at link time, failing on demand.
 #include "alloc_fail.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A tiny tmpfs for tests that fill a disk.
 #include "small_disk.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// Temporary folders for tests.
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Reading the capture tool's PNG and GIF outputs with libpng and giflib.
 #include "decoders.h"
 
 #include <gif_lib.h>

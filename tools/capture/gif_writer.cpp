@@ -1,3 +1,4 @@
+// The animated GIF of a capture, at the demo's own speed.
 #include "gif_writer.h"
 
 #include <algorithm>

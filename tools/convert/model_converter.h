@@ -1,0 +1,52 @@
+// Models for ball.mdl: read through assimp, merged into one mesh,
+// simplified to the face table's size, centred and scaled to whole units.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+namespace firedemo::convert {
+
+constexpr int kMaxModelFaces = 300;  // the face table's size
+constexpr int kBallSize = 59;        // the built-in ball's half width
+constexpr int kMaxSize = 127;        // a face's coordinates are signed bytes
+constexpr int kChromeSlot = 4;
+
+// Triangles over shared positions, each wound as in the file.
+struct Mesh {
+  std::vector<std::array<double, 3>> positions;
+  std::vector<std::array<unsigned, 3>> triangles;
+};
+
+struct Face {
+  std::array<int, 9> v;  // x1 y1 z1 x2 y2 z2 x3 y3 z3, the demo's axes
+};
+
+struct ModelOptions {
+  int size = kBallSize;  // coordinates within -size..size
+  int slot = kChromeSlot;
+  int maxFaces = kMaxModelFaces;
+};
+
+struct ModelReport {
+  size_t trianglesIn = 0;
+  size_t trianglesOut = 0;
+  double scale = 0;  // demo units per model unit
+};
+
+// False with the reason (the caller names the file).
+bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error);
+// Same positions made one vertex, so the simplifier sees the surface whole.
+void WeldMesh(Mesh& mesh);
+// At most maxFaces triangles, keeping the outline where the shape allows.
+void SimplifyMesh(Mesh& mesh, int maxFaces);
+// Centred on its bounding box, the longest half side made `size` units,
+// y and z turned to point down and away (a half turn about x, which keeps
+// the winding); faces that round to nothing are left out.
+bool FitMesh(const Mesh& mesh, int size, std::vector<Face>& faces, double& scale, std::string& error);
+std::string EncodeModel(const std::vector<Face>& faces, int slot);
+
+bool ConvertModel(const std::string& path, const ModelOptions& options, std::string& text, ModelReport& report,
+                  std::string& error);
+
+}  // namespace firedemo::convert

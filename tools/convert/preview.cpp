@@ -1,0 +1,92 @@
+#include "preview.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "driver/demo.h"
+#include "host/headless.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "host/png_writer.h"
+
+namespace firedemo::convert {
+
+namespace {
+
+const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
+
+// A data file as the demo would read it; a FIFO or device is left out, as
+// the programs that run the demo refuse them.
+bool ReadAll(const std::string& path, std::string& bytes) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return true;
+}
+
+}  // namespace
+
+bool WritePreview(const std::string& pngPath, const std::string& dataDir, const std::string& fileName,
+                  const std::string& bytes, int frames, std::string& error) {
+  namespace fs = std::filesystem;
+  std::string folderName = (fs::temp_directory_path() / "firedemo-preview-XXXXXX").string();
+  if (mkdtemp(folderName.data()) == nullptr) {
+    error = "--preview: cannot make a folder to run the demo in: " + std::string(std::strerror(errno));
+    return false;
+  }
+  const fs::path folder = folderName;
+  bool ok = true;
+  for (const char* name : kDataFiles) {
+    std::string content = bytes;
+    if (name != fileName && !ReadAll(dataDir + "/" + name, content)) continue;  // the demo goes on without it
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    ok = ok && out.good();
+  }
+  char cwd[4096];
+  if (!ok || getcwd(cwd, sizeof cwd) == nullptr || chdir(folder.c_str()) != 0) {
+    error = "--preview: cannot lay out the data files: " + std::string(std::strerror(errno));
+    fs::remove_all(folder);
+    return false;
+  }
+
+  std::vector<uint8_t> picture(kVideoMemorySize);
+  machine::Dac dac = {};
+  int64_t shown = 0;
+  headless::ResetMachine();
+  headless::OnRefresh([&](const uint8_t* videoMemory, const machine::Dac& colours) {
+    // Refresh 0 is the cleared start-up frame; refresh n shows loop frame n.
+    if (shown++ == frames) {
+      std::memcpy(picture.data(), videoMemory, picture.size());
+      std::memcpy(dac, colours, sizeof dac);
+    }
+  });
+  headless::EndAfterRetraceStarts(frames + 1);
+  RunDemo();
+  headless::OnRefresh(nullptr);
+  const bool back = chdir(cwd) == 0;
+  fs::remove_all(folder);
+  if (!back) {
+    error = "--preview: cannot return to " + std::string(cwd);
+    return false;
+  }
+  if (!WriteIndexedPng(pngPath, picture.data(), dac, error)) {
+    error = "--preview " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace firedemo::convert
