@@ -1,6 +1,8 @@
 // firedemo-proofs: the exhaustive precision proofs (scripts/reliability.sh
 // runs it; docs/PRECISION.md explains what it proves). Prints the counts
 // checked and the time taken; exit status 1 when anything differs.
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -65,8 +67,15 @@ std::string Thousands(uint64_t n) {
   return digits;
 }
 
+// The processors this process may run on (as nproc counts them).
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 int Main(int argc, char** argv) {
-  unsigned threads = std::thread::hardware_concurrency();
+  unsigned threads = UsableProcessors();
   if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) {
     threads = static_cast<unsigned>(std::atoi(argv[2]));
   } else if (argc != 1) {
