@@ -16,6 +16,7 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/screenshot.h"
 #include "host/shown_picture.h"
 #include "host/recording.h"
 #include "host/signals.h"
@@ -140,6 +141,13 @@ void ToggleFullscreen() {
   win.needsFullRedraw = true;
 }
 
+// The window manager keeps the minimum size; without one, the window does.
+void KeepMinimumSize(int width, int height) {
+  if (width >= kMinimumWidth && height >= kMinimumHeight) return;
+  if ((SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  SDL_SetWindowSize(win.window, std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
+}
+
 // PC scan codes of the keys that arrive as 0 followed by the code.
 int ExtendedScanCode(SDL_Keycode key) {
   switch (key) {
@@ -154,11 +162,18 @@ int ExtendedScanCode(SDL_Keycode key) {
     case SDLK_INSERT: return kScanInsert;
     case SDLK_DELETE: return kScanDelete;
     case SDLK_F11: return kScanF11;
-    case SDLK_F12: return kScanF12;
     default:
       if (key >= SDLK_F1 && key <= SDLK_F10) return kScanF1 + (key - SDLK_F1);
       return -1;
   }
+}
+
+void TakeScreenshot() {
+  std::string message;
+  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(),
+                                          win.shown.dac(), message);
+  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+  std::fflush(saved ? stdout : stderr);
 }
 
 int64_t RealNow() {
@@ -230,6 +245,10 @@ void GiveExtendedKey(uint8_t scanCode) {
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const Uint16 mod = event.keysym.mod;
+  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
+    if (!event.repeat) TakeScreenshot();
+    return;
+  }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
     if (!event.repeat) ToggleFullscreen();
     return;
@@ -273,6 +292,7 @@ void PumpEvents() {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.needsFullRedraw = true;
         }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
         break;
       default: break;
     }

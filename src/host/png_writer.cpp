@@ -10,17 +10,12 @@
 
 namespace firedemo {
 
-namespace {
-constexpr int kWidth = 320;
-constexpr int kHeight = kVideoMemorySize / kWidth;
-}  // namespace
-
-bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error, host::Sync sync) {
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
+                     const machine::Dac& dac, std::string& error, host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
   uint8_t palette[256 * 3];
@@ -30,12 +25,17 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const 
   // Whole under its name, or left as path.partial.
   host::OutputFile file;
   if (!file.Open(path, error)) return false;
-  if (png_image_write_to_stdio(&image, file.Stream(), 0, videoMemory, kWidth, palette)) return file.Commit(error, sync);
+  if (png_image_write_to_stdio(&image, file.Stream(), 0, pixels, width, palette)) return file.Commit(error, sync);
   const int reason = errno;
   const bool writeFailed = std::ferror(file.Stream());
   png_image_free(&image);
   error = path + ": " + (writeFailed ? std::strerror(reason) : image.message) + "; " + file.Abandon();
   return false;
+}
+
+bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
+                     std::string& error, host::Sync sync) {
+  return WriteIndexedPng(path, videoMemory, 320, kVideoMemorySize / 320, dac, error, sync);
 }
 
 }  // namespace firedemo

@@ -1,6 +1,5 @@
-// Pictures of video memory as PNG files: the 320x200 indexed picture whose
-// pixels are the video memory bytes and whose palette is the DAC, and the
-// same enlarged to the 4:3 shape a monitor showed.
+// Pictures of video memory as PNG files, indexed, with the DAC as palette.
+// Each file appears under its name only when whole (output_file.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,8 +9,13 @@
 
 namespace firedemo {
 
-// Put under its name only when whole (sync as for OutputFile::Commit);
-// false with a message naming the file and what was left.
+// width x height palette indices, top row first. Put under its name only
+// when whole (sync as for OutputFile::Commit); false with a message naming
+// the file and what was left.
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
+                     const machine::Dac& dac, std::string& error, host::Sync sync = host::Sync::kNow);
+
+// The 320x200 picture: its pixel values are the video memory bytes.
 bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
                      std::string& error, host::Sync sync = host::Sync::kNow);
 

@@ -98,6 +98,7 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
   const Case cases[] = {
       {"logo.png", "mural", {}},         {"logo-alpha.png", "mural", {"--dither"}},
       {"rose.jpg", "text", {}},          {"logo-alpha.png", "text", {"--no-squeeze"}},
+      {"rose.jpg", "text", {"--at", "250,150"}},
       {"rose.jpg", "chrome", {"--dither"}}, {"logo-alpha.png", "chrome", {"--max", "320x200"}},
   };
   for (const Case& c : cases) {
@@ -118,7 +119,8 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
     EXPECT_LE(colours, static_cast<size_t>(role.colours));
     for (uint8_t p : file.pixels) ASSERT_LT(p, colours);
     if (role.transparent) {
-      EXPECT_EQ(std::count(file.pixels.begin(), file.pixels.end(), 0) > 0, std::string(c.input) == "logo-alpha.png");
+      EXPECT_EQ(std::count(file.pixels.begin(), file.pixels.end(), 0) > 0,
+                std::string(c.input) == "logo-alpha.png" || (!c.extra.empty() && c.extra[0] == "--at"));
     }
 
     const Placement at = PlacementOf(c.role);
@@ -306,6 +308,9 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
       {"picture", "--as", "chrome", "--max", "1x100", rose},
       {"picture", "--as", "text", "--max", "wide", rose},
       {"picture", "--as", "text", "--size", "20", rose},
+      {"picture", "--as", "text", "--at", "130,60", rose},
+      {"picture", "--as", "chrome", "--at", "130,60", rose},
+      {"picture", "--as", "mural", "--at", "20", rose},
       {"model", "--as", "text", rose},
       {"model", "--size", "128", rose},
       {"model", "--size", "0", rose},
@@ -323,7 +328,7 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
   const ToolResult help = RunTool(FIREDEMO_CONVERT, {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* said : {"--as chrome", "--as mural", "--as text", "--dither", "--max", "--no-squeeze", "--size",
-                           "--slot", "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
+                           "--slot", "--at", "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
     EXPECT_NE(help.out.find(said), std::string::npos) << said;
   }
 }

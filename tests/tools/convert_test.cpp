@@ -61,6 +61,7 @@ TEST(PictureFitTest, KeepsProportionsWithinTheRolesBoxAndNeverEnlarges) {
     bool squeeze;
     int boxW, boxH;
     int wantW, wantH;
+    int column = -1, row = -1;
   };
   const Case cases[] = {
       {"mural", 640, 480, true, 0, 0, 300, 188},  // width-bound, rows 5/6
@@ -74,6 +75,7 @@ TEST(PictureFitTest, KeepsProportionsWithinTheRolesBoxAndNeverEnlarges) {
       {"chrome", 70, 46, true, 0, 0, 80, 200},  // the chrome fills its box
       {"chrome", 4000, 10, true, 320, 200, 320, 200},
       {"chrome", 1, 1, true, 2, 2, 2, 2},
+      {"text", 640, 480, true, 0, 0, 80, 50, 200, 150},  // the box ends at the screen's edge
   };
   for (const Case& c : cases) {
     PictureOptions options;
@@ -81,6 +83,8 @@ TEST(PictureFitTest, KeepsProportionsWithinTheRolesBoxAndNeverEnlarges) {
     options.squeeze = c.squeeze;
     options.boxWidth = c.boxW;
     options.boxHeight = c.boxH;
+    options.column = c.column;
+    options.row = c.row;
     int w = 0, h = 0;
     FitSize(c.w, c.h, options, w, h);
     EXPECT_EQ(w, c.wantW) << c.role << " " << c.w << "x" << c.h;
@@ -176,6 +180,14 @@ int ColourChanges(bool dither) {
 TEST(PictureQuantiseTest, DitherMixesTheColoursWhereWithoutItEachRowChangesOnce) {
   EXPECT_EQ(ColourChanges(false), 4);
   EXPECT_GT(ColourChanges(true), 20);
+}
+
+TEST(PicturePaddingTest, MovesThePictureRightAndDownBySeeThroughPixels) {
+  const IndexedPicture picture{2, 2, {{0, 0, 0}, {63, 63, 63}}, {1, 0, 0, 1}};
+  const IndexedPicture padded = Padded(picture, 3, 1);
+  EXPECT_EQ(padded.width, 5);
+  EXPECT_EQ(padded.height, 3);
+  EXPECT_EQ(padded.pixels, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST(PictureDecodeTest, RefusesWhatIsNoPictureWithItsReason) {

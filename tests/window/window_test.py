@@ -87,13 +87,14 @@ def overlay_pixels(vram):
 class Demo:
     """firedemo running in the Xvfb display, with its window found."""
 
-    def __init__(self, display):
+    def __init__(self, display, args=(), cwd=None):
         env = dict(os.environ, DISPLAY=display)
         self.env = env
-        self.proc = subprocess.Popen([ARGS.firedemo], cwd=ARGS.data, env=env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([ARGS.firedemo, *args], cwd=cwd or ARGS.data, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.environ["DISPLAY"] = display
-        self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^firedemo$").split()[0]
+        self.window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid),
+                             "--name", "^firedemo").split()[0]
         xdotool("windowfocus", "--sync", self.window)
 
     def wait(self, timeout=10):

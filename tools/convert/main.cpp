@@ -42,6 +42,10 @@ const char* const kUsage =
     "  chrome they are laid over black).\n"
     "  --dither       dither the colours (default: each pixel its nearest colour)\n"
     "  --max WxH      a smaller box than the role's (the chrome: its size)\n"
+    "  --at X,Y       put the mural or the caption with its top left corner at\n"
+    "                 column X, row Y of the screen, at or right of and below the\n"
+    "                 scene's place for it (see-through pixels fill the gap; the\n"
+    "                 box then ends at the screen's edges)\n"
     "  --no-squeeze   keep the rows as they are: by default the height is made 5/6,\n"
     "                 as the demo is shown at 4:3 with pixels 1.2 times as tall as\n"
     "                 wide\n"
@@ -62,7 +66,8 @@ const char* const kUsage =
     "  --preview FILE.png also write the demo's picture at loop frame 18 with the\n"
     "                     new file in place\n"
     "  --data DIR         where the preview takes the other data files from\n"
-    "                     (default: the folder this program is in)\n"
+    "                     (default: where the demo would: the current folder when\n"
+    "                     it holds any of them, else the demo's own)\n"
     "  --help             show this and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -133,6 +138,14 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--max takes WIDTHxHEIGHT, such as 160x40, not '" + v + "'";
         return false;
       }
+    } else if (a == "--at") {
+      if (!value(v)) return false;
+      const size_t comma = v.find(',');
+      if (comma == std::string::npos || !WholeNumber(v.substr(0, comma), 0, 319, o.picture.column) ||
+          !WholeNumber(v.substr(comma + 1), 0, 199, o.picture.row)) {
+        error = "--at takes COLUMN,ROW of the screen, such as 160,124, not '" + v + "'";
+        return false;
+      }
     } else if (a == "--size") {
       if (!value(v)) return false;
       if (!WholeNumber(v, 1, kMaxSize, o.model.size)) {
@@ -168,7 +181,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     error = "picture needs --as chrome, --as mural or --as text";
     return false;
   }
-  for (const char* option : {"--as", "--dither", "--no-squeeze", "--max", "--size", "--slot"}) {
+  for (const char* option : {"--as", "--dither", "--no-squeeze", "--max", "--at", "--size", "--slot"}) {
     const bool forPictures = std::strcmp(option, "--size") != 0 && std::strcmp(option, "--slot") != 0;
     for (const std::string& a : args) {
       if (a == option && forPictures != picture) {
@@ -184,6 +197,14 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
        o.picture.boxWidth < role->minSide || o.picture.boxHeight < role->minSide)) {
     error = "--max for the " + std::string(role->name) + " is at most " + std::to_string(role->maxWidth) + "x" +
             std::to_string(role->maxHeight) + (role->minSide > 1 ? " and at least 2x2" : "");
+    return false;
+  }
+  if (picture && o.picture.column >= 0 &&
+      (role->column < 0 || o.picture.column < role->column || o.picture.row < role->row)) {
+    error = role->column < 0 ? "--at is for the mural and the caption: the chrome is a texture"
+                             : "--at for the " + std::string(role->name) + " is at column " +
+                                   std::to_string(role->column) + ", row " + std::to_string(role->row) +
+                                   " or right of and below it";
     return false;
   }
   if (o.output.empty()) o.output = picture ? o.picture.role->fileName : "ball.mdl";

@@ -22,9 +22,9 @@ namespace firedemo::convert {
 // every row the ball can cover, 80 wide as the built-in one (up to 320 x 200
 // asked for). All stay within the loader's 65535 pixels.
 const Role kRoles[3] = {
-    {"chrome", "chrome.uta", 20, false, true, 80, 200, 320, 200, 2, 0},
-    {"mural", "mural.uta", 79, true, false, 300, 196, 300, 196, 1, 15},
-    {"text", "text.uta", 3, true, false, 189, 144, 189, 144, 1, 0},
+    {"chrome", "chrome.uta", 20, false, true, 80, 200, 320, 200, 2, 0, -1, -1},
+    {"mural", "mural.uta", 79, true, false, 300, 196, 300, 196, 1, 15, 20, 4},
+    {"text", "text.uta", 3, true, false, 189, 144, 189, 144, 1, 0, 131, 56},
 };
 
 const Role* FindRole(const std::string& name) {
@@ -141,8 +141,12 @@ bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& 
 
 void FitSize(int width, int height, const PictureOptions& options, int& outWidth, int& outHeight) {
   const Role& role = *options.role;
-  const int boxW = std::clamp(options.boxWidth > 0 ? options.boxWidth : role.width, role.minSide, role.maxWidth);
-  const int boxH = std::clamp(options.boxHeight > 0 ? options.boxHeight : role.height, role.minSide, role.maxHeight);
+  const int left = options.column >= 0 ? options.column - role.column : 0;
+  const int top = options.row >= 0 ? options.row - role.row : 0;
+  const int boxW =
+      std::clamp(options.boxWidth > 0 ? options.boxWidth : role.width, role.minSide, role.maxWidth - left);
+  const int boxH =
+      std::clamp(options.boxHeight > 0 ? options.boxHeight : role.height, role.minSide, role.maxHeight - top);
   if (role.fill) {
     outWidth = boxW;
     outHeight = boxH;
@@ -284,13 +288,28 @@ std::string EncodeUta(const IndexedPicture& picture) {
   return b;
 }
 
+IndexedPicture Padded(const IndexedPicture& picture, int left, int top) {
+  IndexedPicture out{picture.width + left, picture.height + top, picture.colours, {}};
+  out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+  for (int y = 0; y < picture.height; ++y) {
+    std::copy_n(&picture.pixels[static_cast<size_t>(y) * picture.width], picture.width,
+                &out.pixels[static_cast<size_t>(y + top) * out.width + left]);
+  }
+  return out;
+}
+
 bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out,
                     std::string& error) {
   RgbaPicture decoded;
   if (!DecodePicture(bytes, decoded, error)) return false;
   int width = 0, height = 0;
   FitSize(decoded.width, decoded.height, options, width, height);
-  return QuantisePicture(ScalePicture(decoded, width, height), options, out, error);
+  IndexedPicture picture;
+  if (!QuantisePicture(ScalePicture(decoded, width, height), options, picture, error)) return false;
+  const Role& role = *options.role;
+  out = Padded(picture, options.column >= 0 ? options.column - role.column : 0,
+               options.row >= 0 ? options.row - role.row : 0);
+  return true;
 }
 
 }  // namespace firedemo::convert

@@ -18,6 +18,7 @@ struct Role {
   int maxWidth, maxHeight;
   int minSide;      // the texture is sampled two pixels in from its edges
   int fireEntries;  // entries from 1 on kept for the fire's hottest steps
+  int column, row;  // where the scene draws it (-1: it is a texture)
 };
 
 // nullptr for an unknown name.
@@ -46,6 +47,9 @@ struct PictureOptions {
   bool dither = false;
   bool squeeze = true;  // rows times 5/6 for the 4:3 display
   int boxWidth = 0, boxHeight = 0;  // 0: the role's own
+  // An overlay's place on the screen, at or right of and below the scene's:
+  // the picture is moved there by see-through pixels above and left of it.
+  int column = -1, row = -1;  // -1: the scene's
 };
 
 // False with the reason (the caller names the file).
@@ -59,6 +63,8 @@ bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, Index
 // The .uta bytes: colour-mapped TGA, 8 bits a pixel, top row first, each
 // colour the 8-bit value whose top six bits are the colour table's.
 std::string EncodeUta(const IndexedPicture& picture);
+// The picture with `left` columns and `top` rows of colour 0 before it.
+IndexedPicture Padded(const IndexedPicture& picture, int left, int top);
 
 // The whole conversion of one file's bytes.
 bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out,

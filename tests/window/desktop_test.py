@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""firedemo as a desktop program, under Xvfb with xdotool: its command line,
+screenshots, window sizes and shapes, Alt+Enter, no display, and data files
+that are not files."""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+import window_test
+from window_test import Demo, dac_rgb, overlay_pixels, screenshot, xdotool
+from xvfb import start_xvfb
+
+ARGS = None
+DATA_FILES = ("ball.mdl", "chrome.uta", "mural.uta", "text.uta")
+
+
+def read_indexed_png(path):
+    """(width, height, palette bytes, pixel bytes) of an 8-bit indexed PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 3), (depth, colour)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, pixels, prior = zlib.decompress(idat), bytearray(), bytearray(width)
+    for y in range(height):
+        kind, row = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a, b, c = row[x - 1] if x else 0, prior[x], prior[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        pixels += row
+        prior = row
+    return width, height, palette, bytes(pixels)
+
+
+def captured_record(picture):
+    """Video memory and DAC of the capture tool's record number `picture`."""
+    raw = subprocess.run([ARGS.capture, "--data", ARGS.data, "--frames", str(max(picture, 1)), "--raw", "-"],
+                         check=True, capture_output=True, timeout=60).stdout
+    record = raw[picture * window_test.RECORD:(picture + 1) * window_test.RECORD]
+    return record[:window_test.FRAME], record[window_test.FRAME:]
+
+
+def shows_overlay(shot, box, vram, dac):
+    """How many of the pictures' pixels the window shows wrongly, sampling
+    source pixel centres in the given box (x, y, width, height)."""
+    width, _, rgb = shot
+    bx, by, bw, bh = box
+    wrong = 0
+    for x, y, v in overlay_pixels(vram):
+        i = ((by + (2 * y + 1) * bh // 400) * width + bx + (2 * x + 1) * bw // 640) * 3
+        wrong += tuple(rgb[i:i + 3]) != dac_rgb(dac, v)
+    return wrong
+
+
+def black_outside(shot, box):
+    """Whether every sampled pixel outside the box is black."""
+    width, height, rgb = shot
+    bx, by, bw, bh = box
+    for y in range(0, height, 5):
+        for x in range(0, width, 5):
+            if not (bx <= x < bx + bw and by <= y < by + bh) and rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] != b"\0\0\0":
+                return False
+    return True
+
+
+def run_firedemo(args, env=None, cwd=None, timeout=5):
+    started = time.monotonic()
+    r = subprocess.run([ARGS.firedemo, *args], env=env, cwd=cwd or ARGS.data, stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True, timeout=timeout)
+    return r, time.monotonic() - started
+
+
+class DesktopTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+        cls.env = dict(os.environ, DISPLAY=cls.display)
+        cls.env.pop("SDL_VIDEODRIVER", None)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.terminate()
+        cls.xvfb.wait()
+
+    def start(self, *args, cwd=None):
+        demo = Demo(self.display, list(args), cwd)
+        self.addCleanup(demo.close)
+        return demo
+
+    def temp_folder(self):
+        folder = tempfile.mkdtemp(prefix="firedemo-test-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def test_f12_writes_the_capture_tools_picture_of_that_number_and_its_4x3_view(self):
+        shots = os.path.join(self.temp_folder(), "new", "shots")
+        os.makedirs(os.path.dirname(shots))
+        demo = self.start("--screenshots", shots)
+        time.sleep(0.8)
+        xdotool("key", "F12")
+        time.sleep(0.4)
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+        out = demo.proc.stdout.read().decode()
+        names = sorted(os.listdir(shots))
+        self.assertEqual(len(names), 2, names)
+        self.assertRegex(names[0], r"^firedemo-\d{6}-4x3\.png$")
+        picture = int(names[1][len("firedemo-"):-len(".png")])
+        self.assertGreater(picture, 10)
+        self.assertIn(os.path.join(shots, names[1]), out)
+
+        vram, dac = captured_record(picture)
+        width, height, palette, pixels = read_indexed_png(os.path.join(shots, names[1]))
+        self.assertEqual((width, height), (320, 200))
+        self.assertEqual(pixels, vram, f"picture {picture} differs from the capture tool's record")
+        self.assertEqual(palette, bytes(v for i in range(256) for v in dac_rgb(dac, i)))
+
+        width, height, palette4x3, view = read_indexed_png(os.path.join(shots, names[0]))
+        self.assertEqual((width, height), (1600, 1200))
+        self.assertEqual(palette4x3, palette)
+        for y in range(0, 1200, 7):
+            for x in range(0, 1600, 11):
+                self.assertEqual(view[y * 1600 + x], vram[(y // 6) * 320 + x // 5], (x, y))
+
+    def test_window_sizes_shapes_and_bars(self):
+        vram, dac = captured_record(10)
+        cases = [
+            # options, window size, box (x, y, width, height)
+            ([], (1280, 960), (0, 0, 1280, 960)),
+            (["--window", "800x500"], (800, 500), (67, 0, 666, 499)),
+            (["--scale", "2"], (640, 480), (0, 0, 640, 480)),
+            (["--scale=1", "--aspect", "square"], (320, 200), (0, 0, 320, 200)),
+            (["--aspect", "square"], (1280, 800), (0, 0, 1280, 800)),
+            (["--aspect", "square", "--window", "1280x960"], (1280, 960), (0, 80, 1280, 800)),
+            # Whole factors: 3 x 4 at 4:3 (960x800), 3 x 3 square (960x600).
+            (["--integer", "--window", "1000x820"], (1000, 820), (20, 10, 960, 800)),
+            (["--integer", "--aspect", "square", "--window", "1000x820"], (1000, 820), (20, 110, 960, 600)),
+            (["--integer", "--scale", "5"], (1600, 1200), (0, 0, 1600, 1200)),
+        ]
+        for args, size, box in cases:
+            with self.subTest(args=args):
+                demo = Demo(self.display, args)
+                try:
+                    time.sleep(0.6)
+                    shot = screenshot(demo.window)
+                    self.assertEqual(shot[:2], size)
+                    self.assertEqual(shows_overlay(shot, box, vram, dac), 0)
+                    self.assertTrue(black_outside(shot, box))
+                finally:
+                    demo.close()
+
+    def test_the_window_keeps_a_minimum_size(self):
+        demo = self.start()
+        xdotool("windowsize", "--sync", demo.window, "100", "80")
+        time.sleep(0.4)
+        geometry = xdotool("getwindowgeometry", demo.window)
+        self.assertIn("320x200", geometry)
+
+    def test_alt_enter_twice_comes_back_to_the_same_size_and_picture(self):
+        vram, dac = captured_record(10)
+        demo = self.start("--window", "960x720")
+        time.sleep(0.5)
+        for _ in range(2):
+            xdotool("key", "alt+Return")
+            time.sleep(0.6)
+        self.assertIn("960x720", xdotool("getwindowgeometry", demo.window))
+        shot = screenshot(demo.window)
+        self.assertEqual(shot[:2], (960, 720))
+        self.assertEqual(shows_overlay(shot, (0, 0, 960, 720), vram, dac), 0)
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+
+    def test_without_a_display_it_says_so_and_ends_at_once(self):
+        no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        for env in (no_display, dict(no_display, DISPLAY=":999"), dict(no_display, SDL_VIDEODRIVER="x11")):
+            with self.subTest(env={k: env.get(k) for k in ("DISPLAY", "SDL_VIDEODRIVER")}):
+                r, seconds = run_firedemo([], env=env)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn("firedemo: no display to open a window on", r.stderr)
+                self.assertLess(seconds, 1.0)
+
+    def test_help_version_and_bad_options_open_no_window(self):
+        r, seconds = run_firedemo(["--help"], env=self.env)
+        self.assertEqual(r.returncode, 0)
+        for text in ("usage: firedemo", "--window WxH", "--aspect 4:3|square", "F12", "Alt+Enter", "-4x3.png"):
+            self.assertIn(text, r.stdout)
+        r, seconds = run_firedemo(["--version"], env=self.env)
+        self.assertEqual(r.returncode, 0)
+        self.assertRegex(r.stdout, r"^firedemo \d+\.\d+\.\d+\n$")
+        for args, named in ((["--windw", "640x480"], "--windw"), (["--scale", "0"], "--scale"),
+                            (["--aspect", "wide"], "--aspect"), (["--frames", "3"], "--frames")):
+            r, seconds = run_firedemo(args, env=self.env)
+            self.assertEqual(r.returncode, 2, args)
+            self.assertEqual(r.stdout, "")
+            lines = r.stderr.splitlines()
+            self.assertEqual(len(lines), 2, r.stderr)
+            self.assertIn(named, lines[0])
+            self.assertEqual(lines[1], "Try 'firedemo --help'.")
+            self.assertLess(seconds, 1.0)
+
+    def test_data_files_that_are_not_files_are_refused_at_once(self):
+        for kind in ("fifo", "device", "folder"):
+            for given in (True, False):
+                with self.subTest(kind=kind, given=given):
+                    folder = self.temp_folder()
+                    for name in DATA_FILES:
+                        if name != "chrome.uta":
+                            shutil.copy(os.path.join(ARGS.data, name), folder)
+                    target = os.path.join(folder, "chrome.uta")
+                    if kind == "fifo":
+                        os.mkfifo(target)
+                    elif kind == "device":
+                        os.symlink("/dev/zero", target)
+                    else:
+                        os.mkdir(target)
+                    r, seconds = run_firedemo(["--data", folder] if given else [], env=self.env, cwd=folder)
+                    self.assertEqual(r.returncode, 2)
+                    self.assertIn("chrome.uta is a", r.stderr)
+                    self.assertLess(seconds, 1.0)
+
+    def test_from_another_folder_it_finds_its_data_and_a_missing_file_names_the_folder(self):
+        vram, dac = captured_record(10)
+        demo = self.start(cwd=self.temp_folder())
+        time.sleep(0.6)
+        self.assertEqual(shows_overlay(screenshot(demo.window), (0, 0, 1280, 960), vram, dac), 0)
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+
+        folder = self.temp_folder()
+        shutil.copy(os.path.join(ARGS.data, "mural.uta"), folder)
+        demo = self.start("--data", folder)
+        time.sleep(0.3)
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+        self.assertEqual(demo.proc.stdout.read().decode(), "Could not open model ball.mdl.\n")
+        self.assertIn(f"missing from the data folder {folder}: ball.mdl, chrome.uta, text.uta",
+                      demo.proc.stderr.read().decode())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    for name in ("--firedemo", "--capture", "--close-window", "--data"):
+        parser.add_argument(name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    window_test.ARGS = ARGS
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
