@@ -72,8 +72,11 @@
   const status = window.firedemo = {
     state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
-    // Turners of a dropped file the demo cannot read as it is into one it
-    // can: async (file) => { name, bytes } or null when it is not theirs.
+    // The hook for modules that turn a dropped file the demo cannot read
+    // (a picture, say) into a data file it can: each pushes
+    // async (file) => ({ name, bytes }) or null when the file is not for it.
+    // Such a module is a file of its own in web/, listed with the page's
+    // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
   };
 
