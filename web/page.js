@@ -1,7 +1,8 @@
 // The firedemo page: runs the demo module on the canvas, types the keys into
 // it as the window program does (from the keyboard, or from on-screen keys
 // on a touch screen), takes screenshots, and starts it again, after Escape
-// or with data files dropped onto the page.
+// or with data files dropped onto the page. What it and the web host
+// (src/host/host_web.cpp) each call: docs/WEB-HOST.md.
 'use strict';
 
 (() => {
