@@ -54,6 +54,14 @@ int16_t ScreenY(int16_t y, int16_t z);
 // value (infinity and NaN give 0).
 int16_t Truncate16(EngineFloat value);
 
+// The margins the turns and the projection use (the face-by-face routines
+// and the batches alike). A turn's double sum lies within 2^-36 of the
+// exact value; a projection's within 2^-52 (2|value| + 3|centre|).
+constexpr double kTurnMargin = 0x1p-30;
+inline double ProjectionMargin(double value, int16_t centre) {
+  return (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50;
+}
+
 // Truncate16 of a double that lies within `margin` of the exact value: when
 // no nonzero whole number lies that close to it, the exact value truncates
 // alike, and the result is stored. Otherwise (or far outside 32 bits) it
