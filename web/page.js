@@ -72,9 +72,12 @@
     state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
     // Turners of a dropped file the demo cannot read as it is into one it
-    // can: async (file) => { name, bytes } or null when it is not theirs.
+    // can: async (file) => { name, bytes }, { note } for one it can only
+    // explain, or null when it is not theirs.
     converters: [],
   };
+  import(`./${asset('make_your_own.mjs')}`).then((m) => status.converters.push(m.explainFile))
+    .catch((e) => console.warn(`No notes on pictures and models: ${e.message}`));
 
   const canvasSize = [canvas.width, canvas.height];  // in device pixels, shared with the module
   let packaged = null;      // name -> bytes, fetched once
@@ -399,6 +402,10 @@
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
           const made = await convert(file);
+          if (made && made.note) {  // a file it can only explain
+            notes.push(made.note);
+            break;
+          }
           if (made) {
             file = new File([made.bytes], made.name);
             break;
@@ -416,7 +423,7 @@
       chosen.set(file.name, new Uint8Array(await file.slice(0, limit).arrayBuffer()));
     }
     if (chosen.size === 0) {
-      say(`Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}.`);
+      say([...notes, `Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}.`].join('\n'));
       return;
     }
     if (ignored.length) notes.push(`Not used: ${ignored.join(', ')}.`);
