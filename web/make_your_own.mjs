@@ -52,3 +52,6 @@ export async function explainFile(file) {
   const note = explanation(file.name, head);
   return note ? { note } : null;
 }
+
+// On the page (a module runs after page.js has set up its hook).
+if (typeof window !== 'undefined' && window.firedemo) window.firedemo.converters.push(explainFile);

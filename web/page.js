@@ -71,13 +71,14 @@
   const status = window.firedemo = {
     state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
-    // Turners of a dropped file the demo cannot read as it is into one it
-    // can: async (file) => { name, bytes }, { note } for one it can only
-    // explain, or null when it is not theirs.
+    // The hook for modules that turn a dropped file the demo cannot read
+    // (a picture, say) into a data file it can: each pushes
+    // async (file) => ({ name, bytes }) or null when the file is not for it,
+    // or ({ note }) for a file it can only tell about.
+    // Such a module is a file of its own in web/, listed with the page's
+    // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
   };
-  import(`./${asset('make_your_own.mjs')}`).then((m) => status.converters.push(m.explainFile))
-    .catch((e) => console.warn(`No notes on pictures and models: ${e.message}`));
 
   const canvasSize = [canvas.width, canvas.height];  // in device pixels, shared with the module
   let packaged = null;      // name -> bytes, fetched once
@@ -86,6 +87,8 @@
   let current = null;       // the running module
   let restartPending = false;
   let restartNotice = '';
+  let replayText = null;    // a recording for the next start to replay
+  let lastRecording = null;  // the recording of the run that ended last
 
   // The device pixel box is exact where the browser gives it and agrees
   // with the pixel ratio (an emulated ratio, in tests, it does not know).
@@ -156,11 +159,17 @@
       canvasSize,
       keys: [],
       stopRequested: false,
+      replay: replayText,
       wasmBinary,
       preRun: [(m) => { for (const [name, bytes] of files) m.FS.writeFile(name, bytes); }],
       print: say,
       printErr: (text) => { console.error(text); say(text); },
-      onMode: (mode) => { if (mode === GRAPHICS_MODE) status.state = 'running'; },
+      onMode: (mode) => {
+        if (mode !== GRAPHICS_MODE) return;
+        status.state = 'running';
+        showTools(module);
+      },
+      onRecording: (text) => { lastRecording = text; },
       onStats: (frames, refreshes) => {
         status.frames = frames;
         status.refreshes = refreshes;
@@ -170,6 +179,8 @@
       onExit: () => ended(module, 'The demo has ended.'),
       onAbort: (what) => ended(module, `The demo stopped: ${what}`),
     };
+    replayText = null;
+    lastRecording = null;
     current = module;
     status.starts += 1;
     status.frames = 0;
@@ -180,7 +191,9 @@
 
   function ended(module, text) {
     if (module !== current) return;
+    if (lastRecording === null && typeof module.recording === 'function') lastRecording = module.recording();
     current = null;
+    showPaused(false);
     if (restartPending) {
       setTimeout(() => start(restartNotice));
       return;
@@ -191,9 +204,11 @@
     showEscape();
   }
 
-  // Ends the running demo as Escape would, then starts it with these files.
-  function restartWith(files, notice = '') {
+  // Ends the running demo as Escape would, then starts it with these files
+  // (and this recording to replay).
+  function restartWith(files, notice = '', replay = null) {
     userFiles = files;
+    replayText = replay;
     if (current !== null) {
       restartPending = true;
       restartNotice = notice;
@@ -247,9 +262,105 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  // Pause, step and recordings, where the module offers them: it gives
+  // setPaused(on), paused(), step() (one picture further, then paused) and
+  // recording() (the text of a recording of the run so far, from its
+  // start: every run is recorded); it replays the recording given as
+  // `replay` when it starts, and hands the whole recording to
+  // onRecording(text) when the run ends.
+  const canPause = (module) => module !== null && typeof module.setPaused === 'function';
+  const canRecord = (module) => module !== null && typeof module.recording === 'function';
+
+  function showTools(module) {
+    for (const button of document.querySelectorAll('[data-action="pause"], [data-action="step"]')) button.hidden = !canPause(module);
+    for (const button of document.querySelectorAll('[data-action="download"], [data-action="share"]')) button.hidden = !canRecord(module);
+  }
+
+  function showPaused(paused) {
+    pausedBadge.hidden = !paused;
+    for (const button of document.querySelectorAll('[data-action="pause"]')) {
+      button.textContent = paused ? 'Go on' : 'Pause';
+      button.setAttribute('aria-pressed', String(paused));
+    }
+  }
+
+  function togglePause() {
+    if (!canPause(current)) return;
+    current.setPaused(!current.paused());
+    showPaused(current.paused());
+  }
+
+  function step() {
+    if (!canPause(current)) return;
+    current.step();
+    showPaused(true);
+  }
+
+  function currentRecording() {
+    const text = canRecord(current) ? current.recording() : lastRecording;
+    if (!text) say('There is no recording yet: it starts with the run.');
+    return text || null;
+  }
+
+  const RECORDING_FIRST_LINE = 'firedemo-recording';
+  const LINK_KEY = 'r';  // the address's #r=...: a recording, deflated, in base64url
+
+  async function squeeze(bytes, stream) {
+    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+  }
+
+  async function recordingLink(text) {
+    const packed = await squeeze(new TextEncoder().encode(text), new CompressionStream('deflate-raw'));
+    let binary = '';
+    for (const b of packed) binary += String.fromCharCode(b);
+    const base64url = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    return `${location.origin}${location.pathname}#${LINK_KEY}=${base64url}`;
+  }
+
+  async function recordingOfLink(fragment) {
+    const base64 = fragment.replace(/-/g, '+').replace(/_/g, '/');
+    const binary = atob(base64 + '='.repeat((4 - (base64.length % 4)) % 4));
+    const text = new TextDecoder('utf-8', { fatal: true })
+      .decode(await squeeze(Uint8Array.from(binary, (c) => c.charCodeAt(0)), new DecompressionStream('deflate-raw')));
+    if (!text.startsWith(RECORDING_FIRST_LINE)) throw new Error('it holds no recording');
+    return text;
+  }
+
+  function saveRecording() {
+    const text = currentRecording();
+    if (text === null) return;
+    const stamp = new Date().toISOString().slice(0, 19).replace(/[T:]/g, '-');
+    download(new Blob([text], { type: 'text/plain' }), `firedemo-${stamp}.fdr`);
+  }
+
+  async function shareRecording() {
+    const text = currentRecording();
+    if (text === null) return;
+    const link = await recordingLink(text);
+    status.lastLink = link;
+    if (status.touch && navigator.share) {
+      try {
+        await navigator.share({ title: 'firedemo', text: 'A run of firedemo, replayed', url: link });
+        return;
+      } catch (e) {
+        if (e.name === 'AbortError') return;
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(link);
+      say('The link is copied: opening it replays this run from its start.');
+    } catch {
+      say(`The link to this run (opening it replays it):\n${link}`);
+    }
+  }
+
   const actions = {
     fullscreen: toggleFullscreen,
     screenshot: () => screenshot().catch((e) => say(`The screenshot failed: ${e.message}`)),
+    pause: togglePause,
+    step,
+    download: saveRecording,
+    share: () => shareRecording().catch((e) => say(`The link could not be made: ${e.message}`)),
   };
   for (const button of document.querySelectorAll('[data-action]')) {
     button.addEventListener('click', () => actions[button.dataset.action]());
@@ -281,6 +392,15 @@
       return;
     }
     if ((event.key === 'Enter' || event.key === ' ') && onControl()) return;
+    // The viewer's keys, as in the window program, where the module pauses.
+    if (canPause(current) && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      const viewer = { p: togglePause, P: togglePause, Pause: togglePause, '.': step }[event.key];
+      if (viewer) {
+        event.preventDefault();
+        if (!event.repeat || event.key === '.') viewer();
+        return;
+      }
+    }
     if (current === null) {
       if (event.key === 'Enter' && status.state === 'ended') {
         event.preventDefault();
@@ -388,6 +508,12 @@
   const sizeText = (bytes) => (bytes >= 1e9 ? `${(bytes / 1e9).toFixed(1)} GB`
     : bytes >= 1e6 ? `${(bytes / 1e6).toFixed(1)} MB` : `${Math.ceil(bytes / 1e3)} KB`);
 
+  const RECORDING_LIMIT = 64 << 20;  // bytes, as the recording reader takes
+  async function isRecording(file) {
+    const head = await file.slice(0, RECORDING_FIRST_LINE.length).text();
+    return head === RECORDING_FIRST_LINE;
+  }
+
   async function useFiles(files) {
     if (files.length > MOST_DROPPED) {
       say(`That is more than ${MOST_DROPPED} files; nothing was read. Drop the demo's own files (${DATA_NAMES.join(', ')}) or a folder holding few besides them.`);
@@ -396,8 +522,13 @@
     const chosen = new Map();
     const ignored = [];
     const notes = [];
+    const recordings = [];
     for (const original of files) {
       let file = original;
+      if (await isRecording(file)) {
+        recordings.push(file);
+        continue;
+      }
       if (!DATA_NAMES.includes(file.name)) {
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
@@ -422,11 +553,24 @@
       }
       chosen.set(file.name, new Uint8Array(await file.slice(0, limit).arrayBuffer()));
     }
-    if (chosen.size === 0) {
-      say([...notes, `Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}.`].join('\n'));
+    if (recordings.length > 1) {
+      say(`Drop one recording at a time (${recordings.map((f) => f.name).join(', ')}); nothing was read.`);
+      return;
+    }
+    if (chosen.size === 0 && recordings.length === 0) {
+      say([...notes, `Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`].join('\n'));
       return;
     }
     if (ignored.length) notes.push(`Not used: ${ignored.join(', ')}.`);
+    if (recordings.length === 1) {
+      if (!canRecord(current) && status.state === 'running') {
+        say('This build of the page cannot replay recordings.');
+        return;
+      }
+      notes.unshift(`Replaying ${recordings[0].name}.`);
+      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT).text());
+      return;
+    }
     restartWith(chosen, notes.join('\n'));
   }
 
@@ -454,7 +598,19 @@
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`No offline copy: ${e.message}`));
   }
 
-  start().catch((e) => {
+  // An address with a recording replays it.
+  async function first() {
+    const fragment = new URLSearchParams(location.hash.slice(1)).get(LINK_KEY);
+    if (fragment === null) return start();
+    try {
+      replayText = await recordingOfLink(fragment);
+    } catch (e) {
+      return start(`The link's recording could not be read (${e.message}); the demo runs without it.`);
+    }
+    return start('Replaying the run from the link.');
+  }
+
+  first().catch((e) => {
     status.state = 'failed';
     say(`The demo could not be loaded: ${e.message}`);
   });

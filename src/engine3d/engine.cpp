@@ -45,7 +45,7 @@ int16_t ScreenCoordinate(int16_t coordinate, int16_t z, int16_t centre) {
   const double n = static_cast<double>(focal) * coordinate;
   const double d = (static_cast<double>(z) - viewerZ) + kProjectionBias;
   const double value = n / d + centre;
-  const double margin = (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50;
+  const double margin = ProjectionMargin(value, centre);
   int16_t result;
   return TruncateClearOfWhole(value, margin, &result) ? result : Truncate16(Project(coordinate, z, centre));
 }

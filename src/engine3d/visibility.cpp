@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine3d/engine.h"
+#include "engine3d/face_batch.h"
 
 namespace firedemo {
 
@@ -15,17 +16,6 @@ namespace {
 
 // A face whose average depth is nearer than viewerZ / kNearFactor is dropped.
 constexpr double kNearFactor = 1.3;
-
-// c*a + s*b truncated as the extended arithmetic gives it. For any 16-bit a
-// and b the sum in double lies within 2^-36 of the exact value, and the
-// extended one closer still, so both truncate alike unless the double lies
-// within 2^-30 of a nonzero whole number (a turn by a multiple of 90
-// degrees, say); only then is the slower extended sum formed.
-int16_t TurnedCoordinate(double c, int16_t a, double s, int16_t b) {
-  int16_t result;
-  if (TruncateClearOfWhole(c * a + s * b, 0x1p-30, &result)) return result;
-  return Truncate16(static_cast<EngineFloat>(c) * a + static_cast<EngineFloat>(s) * b);
-}
 
 // Turns the coordinate pair (a, b) of every vertex: a <- T(c*a + s*b),
 // b <- T(c*b - s*a), both from the values before the turn.
@@ -73,6 +63,16 @@ void SortFarToNear(int16_t keys[], int16_t n) {
 
 }  // namespace
 
+// For any 16-bit a and b the sum in double lies within 2^-36 of the exact
+// value, and the extended one closer still, so both truncate alike unless
+// the double lies within 2^-30 of a nonzero whole number (a turn by a
+// multiple of 90 degrees, say); only then is the slower extended sum formed.
+int16_t TurnedCoordinate(double c, int16_t a, double s, int16_t b) {
+  int16_t result;
+  if (TruncateClearOfWhole(c * a + s * b, kTurnMargin, &result)) return result;
+  return Truncate16(static_cast<EngineFloat>(c) * a + static_cast<EngineFloat>(s) * b);
+}
+
 void ResetVisibility() {
   std::memset(VisibleList, 0, sizeof VisibleList);
   visibleCount = 0;
@@ -111,25 +111,49 @@ void PrepareObject(int16_t object, uint8_t keepBackHalf) {
   visibleCount = 0;
   if (!IsObjectIndex(object)) return;
   const Object3D& record = ObjectTable[object];
+  const EngineFloat nearBound = static_cast<EngineFloat>(viewerZ) / kNearFactor;
+  const EngineFloat farBound = static_cast<EngineFloat>(viewerZ) + farLimit;
   int16_t keys[kMaxFaces];
   int16_t n = 0;
-  for (int16_t i = record.firstFace; i < record.endFace; ++i) {
-    FaceVertices v;
-    LoadFaceVertices(FaceTable[i], &v);
-    RotateFace(&v, record);
-    if (keepBackHalf == 0 && AllGreater(v.z, 0)) continue;  // the object's far half
-    TranslateFace(&v, record);
-    int16_t sx[3];
-    int16_t sy[3];
-    ProjectFace(v, sx, sy);
-    const int16_t depthSum = static_cast<int16_t>(v.z[0] + v.z[1] + v.z[2]);
-    const int16_t average = static_cast<int16_t>(depthSum / 3);
-    const bool tooNear = static_cast<EngineFloat>(viewerZ) / kNearFactor > average;
-    const bool tooFar = average > static_cast<EngineFloat>(viewerZ) + farLimit;
-    if (tooNear || tooFar || IsOffScreen(sx, sy)) continue;
-    VisibleList[n] = i;
-    keys[n] = depthSum;
-    ++n;
+  // The faces a batch at a time, in order: all turned, then the ones
+  // outside the object's far half translated and projected.
+  for (int32_t first = record.firstFace; first < record.endFace; first += kBatchFaces) {
+    const int32_t count = std::min<int32_t>(kBatchFaces, record.endFace - first);
+    FaceBatch turned;
+    turned.faces = 0;
+    for (int32_t f = 0; f < count; ++f) AddFaceToBatch(FaceTable[first + f], &turned);
+    RotateBatch(&turned, record);
+    FaceBatch kept;
+    kept.faces = 0;
+    int16_t keptIndex[kBatchFaces];
+    for (int32_t f = 0; f < count; ++f) {
+      const int32_t v = 3 * f;
+      const int16_t z[3] = {static_cast<int16_t>(turned.z[v]), static_cast<int16_t>(turned.z[v + 1]),
+                            static_cast<int16_t>(turned.z[v + 2])};
+      if (keepBackHalf == 0 && AllGreater(z, 0)) continue;  // the object's far half
+      const int32_t to = 3 * kept.faces;
+      for (int32_t k = 0; k < 3; ++k) {
+        kept.x[to + k] = turned.x[v + k];
+        kept.y[to + k] = turned.y[v + k];
+        kept.z[to + k] = turned.z[v + k];
+      }
+      keptIndex[kept.faces++] = static_cast<int16_t>(first + f);
+    }
+    TranslateBatch(&kept, record);
+    int16_t sx[kBatchVertices];
+    int16_t sy[kBatchVertices];
+    ProjectBatch(kept, sx, sy);
+    for (int32_t f = 0; f < kept.faces; ++f) {
+      const int32_t v = 3 * f;
+      const int16_t depthSum = static_cast<int16_t>(kept.z[v] + kept.z[v + 1] + kept.z[v + 2]);
+      const int16_t average = static_cast<int16_t>(depthSum / 3);
+      const bool tooNear = nearBound > average;
+      const bool tooFar = average > farBound;
+      if (tooNear || tooFar || IsOffScreen(sx + v, sy + v)) continue;
+      VisibleList[n] = keptIndex[f];
+      keys[n] = depthSum;
+      ++n;
+    }
   }
   visibleCount = n;
   SortFarToNear(keys, n);

@@ -17,8 +17,13 @@ struct FaceVertices {
   int16_t z[3];
 };
 
+// c*a + s*b truncated as the extended arithmetic gives it: one coordinate
+// of a turn.
+int16_t TurnedCoordinate(double c, int16_t a, double s, int16_t b);
+
 // The face transform, in this order, in the visibility pass and again in
-// the face renderer. LoadFaceVertices takes the face's coordinates.
+// the face renderer, face by face (the batches of face_batch.h give the
+// same results). LoadFaceVertices takes the face's coordinates.
 void LoadFaceVertices(const Face& face, FaceVertices* v);
 // Turns the vertices by the object's angles: about z, then y, then x, each
 // coordinate truncated to 16 bits after each turn (a zero angle is skipped).

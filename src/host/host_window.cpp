@@ -23,6 +23,7 @@
 #include "host/time_control.h"
 #include "host/window.h"
 #include "host/window_scaler.h"
+#include "host/window_watchdog.h"
 
 namespace firedemo {
 
@@ -86,6 +87,7 @@ void InitialSize(int& width, int& height) {
 }
 
 void OpenWindow() {
+  window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
   int width = 0, height = 0;
   InitialSize(width, height);
@@ -124,6 +126,7 @@ void FinishRecording(const char* how) {
 void CloseWindow() {
   FinishRecording("Escape read");
   if (win.window == nullptr) return;
+  window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
   SDL_DestroyWindow(win.window);
@@ -362,6 +365,7 @@ int64_t Now() { return win.time.Now(RealNow()); }
 // Paused, the clock stands still and only the window's events are taken;
 // in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
+  const window_watchdog::InSdl inSdl;
   for (;;) {
     if (win.time.Paused()) {
       if (win.window == nullptr) win.time.SetPaused(false, RealNow());
@@ -385,6 +389,7 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
+  const window_watchdog::InSdl inSdl;
   if (mode == kModeGraphics && win.window == nullptr) {
     OpenWindow();
     UpdateTitle();
@@ -393,6 +398,7 @@ void EnterMode(uint8_t mode) {
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+  const window_watchdog::InSdl inSdl;
   if (win.window == nullptr) return;
   PumpEvents();
   win.picture = machine::PicturesPresented();
@@ -403,6 +409,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 }
 
 void PollInput(bool) {
+  const window_watchdog::InSdl inSdl;
   if (win.window != nullptr) PumpEvents();
   if (TakeEndRequest()) machine::PushEscapeFirst();
   win.recorder.Update();

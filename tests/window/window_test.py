@@ -4,7 +4,8 @@
 The window must show the same pictures as the capture tool's frames, at 4:3
 with black bars, take movement keys, and end with status 0 on Escape, on a
 click of the close button, and on SIGINT, SIGTERM or SIGHUP with 128 + the
-signal.
+signal; held up (a slow data file, a stalled display) it must still end
+within a second of the click or the signal.
 """
 import argparse
 import os
@@ -87,8 +88,8 @@ def overlay_pixels(vram):
 class Demo:
     """firedemo running in the Xvfb display, with its window found."""
 
-    def __init__(self, display, args=(), cwd=None):
-        env = dict(os.environ, DISPLAY=display)
+    def __init__(self, display, args=(), cwd=None, extra_env=None):
+        env = dict(os.environ, DISPLAY=display, **(extra_env or {}))
         self.env = env
         self.proc = subprocess.Popen([ARGS.firedemo, *args], cwd=cwd or ARGS.data, env=env, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -123,8 +124,8 @@ class WindowTest(unittest.TestCase):
         cls.xvfb.terminate()
         cls.xvfb.wait()
 
-    def start(self):
-        demo = Demo(self.display)
+    def start(self, extra_env=None):
+        demo = Demo(self.display, extra_env=extra_env)
         self.addCleanup(demo.close)
         return demo
 
@@ -171,6 +172,7 @@ class WindowTest(unittest.TestCase):
         time.sleep(0.3)
         subprocess.run([ARGS.close_window, demo.window], check=True, env=demo.env, timeout=10)
         self.assertEqual(demo.wait(), 0)
+        self.assertNotIn(b"did not answer", demo.proc.stderr.read())
 
     def test_signals_end_with_128_plus_the_signal(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
@@ -178,11 +180,44 @@ class WindowTest(unittest.TestCase):
             time.sleep(0.3)
             demo.proc.send_signal(sig)
             self.assertEqual(demo.wait(), 128 + sig, sig)
+            self.assertNotIn(b"did not answer", demo.proc.stderr.read())
+
+    def test_held_up_it_still_ends_within_a_second_of_a_click_or_signal(self):
+        # Loading: opening ball.mdl takes 30 s, as on a slow mount. Display:
+        # the X server stops, so the next picture put in the window waits.
+        # After a close the status is 1: the run's files were not finished.
+        cases = [("loading", "close", 1), ("loading", signal.SIGINT, 130), ("loading", signal.SIGTERM, 143),
+                 ("loading", signal.SIGHUP, 129), ("display", signal.SIGINT, 130)]
+        slow_file = {"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl", "FIREDEMO_SLOW_SECONDS": "30",
+                     # A sanitizer build's runtime would refuse to come after the preloaded library.
+                     "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                            "verify_asan_link_order=0"]))}
+        for held, how, status in cases:
+            with self.subTest(held=held, how=str(how)):
+                demo = self.start(slow_file if held == "loading" else None)
+                time.sleep(0.5)
+                if held == "display":
+                    self.xvfb.send_signal(signal.SIGSTOP)
+                    time.sleep(0.3)
+                try:
+                    began = time.monotonic()
+                    if how == "close":
+                        subprocess.run([ARGS.close_window, demo.window], check=True, env=demo.env, timeout=10)
+                    else:
+                        demo.proc.send_signal(how)
+                    code = demo.wait(timeout=10)
+                    took = time.monotonic() - began
+                finally:
+                    if held == "display":
+                        self.xvfb.send_signal(signal.SIGCONT)
+                self.assertEqual(code, status)
+                self.assertLess(took, 1.0, f"ended {took:.2f} s after")
+                self.assertIn(b"firedemo: did not answer within a second", demo.proc.stderr.read())
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for name in ("--firedemo", "--capture", "--close-window", "--data"):
+    for name in ("--firedemo", "--capture", "--close-window", "--slow-open", "--data"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -3,13 +3,15 @@
 // and starts again, with dropped data files too.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { HEIGHT, PIXELS, WIDTH, captureNative, colourOf, decodePng, eachRecord, findOnPath, pageDir } from './support.mjs';
+import {
+  DATA_NAMES, HEIGHT, PIXELS, WIDTH, captureNative, colourOf, decodePng, eachRecord, findOnPath, nativeBuild, pageDir,
+} from './support.mjs';
 
 const CHROME_FIRST = 219;  // the ball's texture colours
 const CHROME_LAST = 238;
@@ -300,6 +302,46 @@ test('dropped files: only what the demo reads is read; many files or none of its
   await framesAfter(5);
   assert.equal((await status()).starts, starts, 'the demo was started again');
   assert.equal((await status()).state, 'running');
+});
+
+// Files at the page's read limits, the most the demo's loaders can take in:
+// cut there they give the same pictures as whole (with more after them),
+// cut one byte shorter they do not.
+test("the page's read limits are where the demo stops reading", async () => {
+  const { readLimits } = await status();
+  const texture = (limit) => {
+    // Identification of 255 bytes, 65535 colour map entries, 255 x 257 pixels.
+    const file = Buffer.alloc(limit);
+    file.set([255, 1, 1, 0, 0, 0xff, 0xff, 24, 0, 0, 0, 0, 255, 0, 1, 1, 8, 0x20]);
+    for (let i = 18; i < limit; ++i) file[i] = (i * 7919) % 251;
+    return file;
+  };
+  // 300 pieces of 1023 characters (the model's line buffer), the ball's
+  // faces over again, the last one's final digit its very last byte.
+  const model = (limit) => {
+    const faces = readFileSync(join(nativeBuild, 'ball.mdl'), 'latin1').trim().split('\n');
+    const pieces = Array.from({ length: limit / 1023 }, (_, i) => `${faces[i % faces.length]}\n`.padStart(1023));
+    pieces[pieces.length - 1] = faces[(pieces.length - 1) % faces.length].padStart(1023);
+    return Buffer.from(pieces.join(''), 'latin1');
+  };
+  const cases = [['mural.uta', texture], ['chrome.uta', texture], ['ball.mdl', model]];
+  for (const [name, make] of cases) {
+    const limit = readLimits[name];
+    const whole = make(limit);
+    assert.equal(whole.length, limit);
+    const frames = async (bytes, label) => {
+      const data = join(scratch, `${name}-${label}`);
+      mkdirSync(data);
+      for (const other of DATA_NAMES) copyFileSync(join(nativeBuild, other), join(data, other));
+      writeFileSync(join(data, name), bytes);
+      const raw = join(data, 'frames.raw');
+      await captureNative({ data, frames: 72, raw });
+      return readFileSync(raw);
+    };
+    const longer = await frames(Buffer.concat([whole, Buffer.alloc(5000, 7)]), 'longer');
+    assert.ok(longer.equals(await frames(whole, 'at-limit')), `${name} cut at ${limit}`);
+    assert.ok(!longer.equals(await frames(whole.subarray(0, limit - 1), 'short')), `${name} cut at ${limit - 1}`);
+  }
 });
 
 test('dropped data files restart the demo with them', async () => {

@@ -97,6 +97,17 @@ test('on its side: the keys either side of the screen, all of it in the window',
   const rightSide = shown.keys.filter((k) => k.x >= right).map((k) => k.name);
   assert.deepEqual(left, KEYS.slice(0, 4));
   assert.deepEqual(rightSide, KEYS.slice(4));
+
+  // Fullscreen: the screen as high as the phone's, the keys still beside it.
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  await page.waitForTimeout(200);
+  const full = await layout();
+  checkFits(full, LANDSCAPE);
+  assert.equal(full.canvas.height, LANDSCAPE.height);
+  assert.ok(full.keys.every((k) => k.x + k.width <= full.canvas.x || k.x >= full.canvas.x + full.canvas.width), 'a key over the screen');
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
   await page.setViewportSize(PORTRAIT);
   await page.waitForTimeout(200);
 });

@@ -1,0 +1,187 @@
+#include "engine3d/face_batch.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine3d/engine.h"
+#include "engine3d/visibility.h"
+
+namespace firedemo {
+
+namespace {
+
+// TruncateClearOfWhole in a form without branches, for loops over lanes:
+// the truncation when the value is clear of every nonzero whole number by
+// more than the margin (and inside 32 bits), with *unsure 0; else 0, with
+// *unsure 1.
+inline int32_t LaneTruncate(double value, double margin, uint8_t* unsure) {
+  const double nearest = (value + 0x1.8p52) - 0x1.8p52;
+  const bool outside = !(std::fabs(value) < 2147483648.0);
+  const bool near = (nearest != 0) & (std::fabs(value - nearest) <= margin);
+  const bool isUnsure = outside | near;
+  *unsure = static_cast<uint8_t>(isUnsure);
+  const double kept = isUnsure ? 0.0 : value;  // converts without overflow
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(kept)));
+}
+
+#if defined(__SSE2__)
+// Two lanes of LaneTruncate: the truncations, as two 16-bit values widened
+// to 32 bits in the low half, and the unsure lanes as bits 0 and 1.
+inline __m128i TruncatePair(__m128d value, __m128d margin, int* unsure) {
+  const __m128d magic = _mm_set1_pd(0x1.8p52);
+  const __m128d absMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+  const __m128d nearest = _mm_sub_pd(_mm_add_pd(value, magic), magic);
+  const __m128d inside = _mm_cmplt_pd(_mm_and_pd(value, absMask), _mm_set1_pd(2147483648.0));  // false for NaN
+  const __m128d near = _mm_and_pd(_mm_cmpneq_pd(nearest, _mm_setzero_pd()),
+                                  _mm_cmple_pd(_mm_and_pd(_mm_sub_pd(value, nearest), absMask), margin));
+  const __m128d sure = _mm_andnot_pd(near, inside);
+  *unsure = _mm_movemask_pd(sure) ^ 3;
+  const __m128i whole = _mm_cvttpd_epi32(_mm_and_pd(value, sure));  // unsure lanes convert 0
+  return _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16);             // the low 16 bits, with their sign
+}
+
+inline __m128d LoadPair(const int32_t* p) {
+  return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+inline void StorePair(int32_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+// One turn of the pairs (a, b) of n vertices: a <- T(c*a + s*b),
+// b <- T(c*b - s*a). The unsure lanes are turned again face by face.
+void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t angle) {
+  const double c = cosTable[angle];
+  const double s = sinTable[angle];
+  const double minusS = -s;  // negating a product is exact
+  int32_t newA[kBatchVertices + 1];
+  int32_t newB[kBatchVertices + 1];
+  auto again = [&](int16_t k) {
+    const int16_t oldA = static_cast<int16_t>(a[k]);
+    const int16_t oldB = static_cast<int16_t>(b[k]);
+    newA[k] = TurnedCoordinate(c, oldA, s, oldB);
+    newB[k] = TurnedCoordinate(c, oldB, -s, oldA);
+  };
+  int16_t k = 0;
+#if defined(__SSE2__)
+  const __m128d cc = _mm_set1_pd(c);
+  const __m128d ss = _mm_set1_pd(s);
+  const __m128d ms = _mm_set1_pd(minusS);
+  const __m128d margin = _mm_set1_pd(kTurnMargin);
+  for (; k + 2 <= n; k += 2) {
+    const __m128d oldA = LoadPair(a + k);
+    const __m128d oldB = LoadPair(b + k);
+    int unsureA, unsureB;
+    StorePair(newA + k, TruncatePair(_mm_add_pd(_mm_mul_pd(cc, oldA), _mm_mul_pd(ss, oldB)), margin, &unsureA));
+    StorePair(newB + k, TruncatePair(_mm_add_pd(_mm_mul_pd(cc, oldB), _mm_mul_pd(ms, oldA)), margin, &unsureB));
+    const int unsure = unsureA | unsureB;
+    if (unsure != 0) {
+      if ((unsure & 1) != 0) again(k);
+      if ((unsure & 2) != 0) again(static_cast<int16_t>(k + 1));
+    }
+  }
+#endif
+  for (; k < n; ++k) {
+    uint8_t unsureA, unsureB;
+    const double oldA = a[k];
+    const double oldB = b[k];
+    newA[k] = LaneTruncate(c * oldA + s * oldB, kTurnMargin, &unsureA);
+    newB[k] = LaneTruncate(c * oldB + minusS * oldA, kTurnMargin, &unsureB);
+    if ((unsureA | unsureB) != 0) again(k);
+  }
+  std::memcpy(a, newA, sizeof(int32_t) * n);
+  std::memcpy(b, newB, sizeof(int32_t) * n);
+}
+
+}  // namespace
+
+void AddFaceToBatch(const Face& face, FaceBatch* batch) {
+  const int16_t v = static_cast<int16_t>(3 * batch->faces);
+  batch->x[v] = face.x1;
+  batch->y[v] = face.y1;
+  batch->z[v] = face.z1;
+  batch->x[v + 1] = face.x2;
+  batch->y[v + 1] = face.y2;
+  batch->z[v + 1] = face.z2;
+  batch->x[v + 2] = face.x3;
+  batch->y[v + 2] = face.y3;
+  batch->z[v + 2] = face.z3;
+  ++batch->faces;
+}
+
+void RotateBatch(FaceBatch* batch, const Object3D& object) {
+  const int16_t n = static_cast<int16_t>(3 * batch->faces);
+  // The order and the pairs of RotateFace.
+  if (object.angleZ != 0) TurnBatch(batch->x, batch->y, n, object.angleZ);
+  if (object.angleY != 0) TurnBatch(batch->z, batch->x, n, object.angleY);
+  if (object.angleX != 0) TurnBatch(batch->y, batch->z, n, object.angleX);
+}
+
+void TranslateBatch(FaceBatch* batch, const Object3D& object) {
+  const int16_t n = static_cast<int16_t>(3 * batch->faces);
+  for (int16_t k = 0; k < n; ++k) {
+    batch->x[k] = static_cast<int16_t>(batch->x[k] + object.offsetX);
+    batch->y[k] = static_cast<int16_t>(batch->y[k] + object.offsetY);
+    batch->z[k] = static_cast<int16_t>(batch->z[k] + object.offsetZ);
+  }
+}
+
+void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy[kBatchVertices]) {
+  const int16_t n = static_cast<int16_t>(3 * batch.faces);
+  const double scale = focal;
+  const double eye = viewerZ;
+  const double bias = 0.5f;
+  const double cx = centreX;
+  const double cy = centreY;
+  auto again = [&](int16_t k, int unsure) {
+    if ((unsure & 1) != 0) sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), static_cast<int16_t>(batch.z[k]));
+    if ((unsure & 2) != 0) sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), static_cast<int16_t>(batch.z[k]));
+  };
+  // The arithmetic of ScreenX and ScreenY, operation for operation.
+  int16_t k = 0;
+#if defined(__SSE2__)
+  const __m128d scales = _mm_set1_pd(scale);
+  const __m128d eyes = _mm_set1_pd(eye);
+  const __m128d biases = _mm_set1_pd(bias);
+  const __m128d cxs = _mm_set1_pd(cx);
+  const __m128d cys = _mm_set1_pd(cy);
+  const __m128d absMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d ulp = _mm_set1_pd(0x1p-50);
+  const __m128d spanX = _mm_set1_pd(2.0 * std::abs(centreX));
+  const __m128d spanY = _mm_set1_pd(2.0 * std::abs(centreY));
+  auto margin = [&](__m128d v, __m128d span) {  // ProjectionMargin
+    return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(v, absMask), span), one), ulp);
+  };
+  for (; k + 2 <= n; k += 2) {
+    const __m128d d = _mm_add_pd(_mm_sub_pd(LoadPair(batch.z + k), eyes), biases);
+    const __m128d x = _mm_add_pd(_mm_div_pd(_mm_mul_pd(scales, LoadPair(batch.x + k)), d), cxs);
+    const __m128d y = _mm_add_pd(_mm_div_pd(_mm_mul_pd(scales, LoadPair(batch.y + k)), d), cys);
+    int unsureX, unsureY;
+    const __m128i wx = TruncatePair(x, margin(x, spanX), &unsureX);
+    const __m128i wy = TruncatePair(y, margin(y, spanY), &unsureY);
+    sx[k] = static_cast<int16_t>(_mm_cvtsi128_si32(wx));
+    sx[k + 1] = static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(wx, 4)));
+    sy[k] = static_cast<int16_t>(_mm_cvtsi128_si32(wy));
+    sy[k + 1] = static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(wy, 4)));
+    if ((unsureX | unsureY) != 0) {
+      again(k, (unsureX & 1) | (unsureY & 1) << 1);
+      again(static_cast<int16_t>(k + 1), (unsureX >> 1) | (unsureY & 2));
+    }
+  }
+#endif
+  for (; k < n; ++k) {
+    const double d = (static_cast<double>(batch.z[k]) - eye) + bias;
+    const double x = scale * batch.x[k] / d + cx;
+    const double y = scale * batch.y[k] / d + cy;
+    uint8_t unsureX, unsureY;
+    sx[k] = static_cast<int16_t>(LaneTruncate(x, ProjectionMargin(x, centreX), &unsureX));
+    sy[k] = static_cast<int16_t>(LaneTruncate(y, ProjectionMargin(y, centreY), &unsureY));
+    again(k, unsureX | unsureY << 1);
+  }
+}
+
+}  // namespace firedemo

@@ -1,0 +1,33 @@
+// The face transform of many faces at once, with the same results as
+// RotateFace, TranslateFace and ProjectFace face by face: each coordinate
+// is formed in double for the whole batch (a loop the compiler runs several
+// lanes wide), and the lanes whose double result lies too near a whole
+// number to be sure of its truncation are formed again by the face-by-face
+// routines, in extended precision where they use it.
+#pragma once
+#include <cstdint>
+
+#include "engine3d/model.h"
+
+namespace firedemo {
+
+constexpr int16_t kBatchFaces = 64;
+constexpr int16_t kBatchVertices = 3 * kBatchFaces;
+
+// Vertex k of the batch's face f at index 3 f + k. Coordinates are 16-bit
+// values held in 32 bits, the width the conversions to double want.
+struct FaceBatch {
+  int32_t x[kBatchVertices];
+  int32_t y[kBatchVertices];
+  int32_t z[kBatchVertices];
+  int16_t faces;
+};
+
+// Appends the face's coordinates, widened with their signs.
+void AddFaceToBatch(const Face& face, FaceBatch* batch);
+void RotateBatch(FaceBatch* batch, const Object3D& object);
+void TranslateBatch(FaceBatch* batch, const Object3D& object);
+// Screen x and y of every vertex, at the vertex's index.
+void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy[kBatchVertices]);
+
+}  // namespace firedemo
