@@ -1,6 +1,7 @@
 // The web host: the emulated display on a page's canvas, on the browser's
 // clock. The program runs as one long call; every wait hands the tab back
-// to the browser through Asyncify and resumes from a timer.
+// to the browser through Asyncify and resumes from a timer. The contract
+// with the page (web/page.js) is docs/WEB-HOST.md.
 //
 // The page gives the module (its `Module` object) a 2D `canvas`, the
 // canvas's size in device pixels as `canvasSize` [width, height], a `keys`

@@ -1,4 +1,4 @@
-// The five image slots every picture of the system lives in.
+// The five image slots every picture of the demo lives in.
 #pragma once
 #include <cstdint>
 
