@@ -16,6 +16,7 @@
 #include "host/data_folder.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/recording.h"
 #include "pc/machine.h"
 
 namespace {
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "firedemo-capture-node: --raw FILE is needed\nTry 'firedemo-capture-node --help'.\n");
     return 2;
   }
+  recording::Recording replay;
+  std::string error;
+  if (!options.replay.empty() && !recording::Load(options.replay, replay, error)) {
+    std::fprintf(stderr, "firedemo-capture-node: %s\n", error.c_str());
+    return 2;
+  }
   raw = std::fopen(data_folder::Absolute(options.raw).c_str(), "wb");
   if (raw == nullptr) {
     std::fprintf(stderr, "firedemo-capture-node: --raw %s: %s\n", options.raw.c_str(), std::strerror(errno));
@@ -63,7 +70,10 @@ int main(int argc, char** argv) {
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   headless::OnRefresh(Record);
   headless::TypeKeys(options.keys);
-  headless::EndAfterRetraceStarts(options.frames + 1);
+  // As firedemo-capture: a replay runs to its end unless --frames says otherwise.
+  const bool toReplayEnd = !options.replay.empty() && !options.framesGiven;
+  if (!options.replay.empty()) recording::StartReplay(replay, options.replay, kProgram.name, toReplayEnd);
+  headless::EndAfterRetraceStarts(toReplayEnd ? 0 : options.frames + 1);
   const int demoStatus = RunDemo();
   if (std::fclose(raw) != 0 && !failed) {
     std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));

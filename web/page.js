@@ -1,7 +1,8 @@
 // The firedemo page: runs the demo module on the canvas, types the keys into
 // it as the window program does (from the keyboard, or from on-screen keys
 // on a touch screen), takes screenshots, and starts it again, after Escape
-// or with data files dropped onto the page.
+// or with data files dropped onto the page. What it and the web host
+// (src/host/host_web.cpp) each call: docs/WEB-HOST.md.
 'use strict';
 
 (() => {
@@ -71,8 +72,11 @@
   const status = window.firedemo = {
     state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
-    // Turners of a dropped file the demo cannot read as it is into one it
-    // can: async (file) => { name, bytes } or null when it is not theirs.
+    // The hook for modules that turn a dropped file the demo cannot read
+    // (a picture, say) into a data file it can: each pushes
+    // async (file) => ({ name, bytes }) or null when the file is not for it.
+    // Such a module is a file of its own in web/, listed with the page's
+    // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
   };
 
@@ -140,6 +144,8 @@
     status.state = 'loading';
     showFiles();
     showEscape();
+    showViewer(AS_USUAL);
+    showTools(null);
     if (packaged === null) {
       const [binary, ...data] = await Promise.all([
         fetchBytes(asset('firedemo.wasm')),
@@ -149,15 +155,18 @@
       packaged = new Map(DATA_NAMES.map((name, i) => [name, data[i]]));
     }
     const files = new Map([...packaged, ...userFiles]);
+    const replay = replayText;
     status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
       canvasSize,
       keys: [],
       stopRequested: false,
-      replay: replayText,
       wasmBinary,
-      preRun: [(m) => { for (const [name, bytes] of files) m.FS.writeFile(name, bytes); }],
+      preRun: [(m) => {
+        for (const [name, bytes] of files) m.FS.writeFile(name, bytes);
+        if (replay !== null) m.FS.writeFile(REPLAY_FILE, replay);
+      }],
       print: say,
       printErr: (text) => { console.error(text); say(text); },
       onMode: (mode) => {
@@ -166,6 +175,7 @@
         showTools(module);
       },
       onRecording: (text) => { lastRecording = text; },
+      onViewer: (state) => { if (module === current) showViewer(state); },
       onStats: (frames, refreshes) => {
         status.frames = frames;
         status.refreshes = refreshes;
@@ -187,9 +197,8 @@
 
   function ended(module, text) {
     if (module !== current) return;
-    if (lastRecording === null && typeof module.recording === 'function') lastRecording = module.recording();
     current = null;
-    showPaused(false);
+    showViewer(AS_USUAL);
     if (restartPending) {
       setTimeout(() => start(restartNotice));
       return;
@@ -217,6 +226,8 @@
   // One key press into the demo, from the keyboard or an on-screen key.
   function typeKey(code) {
     if (current === null) return;
+    // While a replay gives its keys the demo takes no others; Escape ends it.
+    if (code === ESCAPE && viewerState.replaying) current.stopRequested = true;
     current.keys.push(code);
     status.typed.push({ code, at: performance.now() });
     if (status.typed.length > 200) status.typed.splice(0, 100);
@@ -258,42 +269,55 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  // Pause, step and recordings, where the module offers them: it gives
-  // setPaused(on), paused(), step() (one picture further, then paused) and
-  // recording() (the text of a recording of the run so far, from its
-  // start: every run is recorded); it replays the recording given as
-  // `replay` when it starts, and hands the whole recording to
-  // onRecording(text) when the run ends.
-  const canPause = (module) => module !== null && typeof module.setPaused === 'function';
-  const canRecord = (module) => module !== null && typeof module.recording === 'function';
+  // Pause, step, slow motion and recordings, where the module offers them
+  // (docs/RECORDING.md): its `viewer` pauses, steps, slows down and gives
+  // the recording of the run so far (every run is recorded from its start);
+  // it tells onViewer(state) what changes and hands onRecording(text) the
+  // whole recording at the end; it replays REPLAY_FILE when the page writes
+  // one before the run.
+  const REPLAY_FILE = 'replay.fdr';
+  const SLOWEST = 3;  // 1/8 speed
+  const viewerOf = (module) => (module !== null && module.viewer) || null;
+  const canPause = (module) => viewerOf(module) !== null && typeof module.viewer.setPaused === 'function';
+  const canRecord = (module) => viewerOf(module) !== null && typeof module.viewer.recording === 'function';
+  const AS_USUAL = { paused: false, slowdown: 0, picture: 0, replaying: false };
+  let viewerState = AS_USUAL;
 
   function showTools(module) {
     for (const button of document.querySelectorAll('[data-action="pause"], [data-action="step"]')) button.hidden = !canPause(module);
     for (const button of document.querySelectorAll('[data-action="download"], [data-action="share"]')) button.hidden = !canRecord(module);
   }
 
-  function showPaused(paused) {
-    pausedBadge.hidden = !paused;
-    for (const button of document.querySelectorAll('[data-action="pause"]')) {
-      button.textContent = paused ? 'Go on' : 'Pause';
-      button.setAttribute('aria-pressed', String(paused));
-    }
+  // The badge over the screen says what is not as usual: paused, slowed
+  // down, replaying.
+  function showViewer(state) {
+    viewerState = state;
+    status.viewer = state;
+    const notes = [];
+    if (state.replaying) notes.push('Replaying');
+    if (state.paused) notes.push(`Paused at picture ${state.picture}`);
+    if (state.slowdown > 0) notes.push(`1/${1 << state.slowdown} speed`);
+    pausedBadge.textContent = notes.join(' · ');
+    pausedBadge.hidden = notes.length === 0;
+    for (const button of document.querySelectorAll('[data-action="pause"]')) button.setAttribute('aria-pressed', String(state.paused));
   }
 
   function togglePause() {
-    if (!canPause(current)) return;
-    current.setPaused(!current.paused());
-    showPaused(current.paused());
+    if (canPause(current)) current.viewer.setPaused(!current.viewer.state().paused);
   }
 
   function step() {
+    if (canPause(current)) current.viewer.step();
+  }
+
+  function slowDown(by) {
     if (!canPause(current)) return;
-    current.step();
-    showPaused(true);
+    const slowdown = Math.min(SLOWEST, Math.max(0, current.viewer.state().slowdown + by));
+    current.viewer.setSlowdown(slowdown);
   }
 
   function currentRecording() {
-    const text = canRecord(current) ? current.recording() : lastRecording;
+    const text = canRecord(current) ? current.viewer.recording() : lastRecording;
     if (!text) say('There is no recording yet: it starts with the run.');
     return text || null;
   }
@@ -350,6 +374,10 @@
     }
   }
 
+  // For the tests: the recording and the picture shown.
+  status.recording = () => (canRecord(current) ? current.viewer.recording() : lastRecording);
+  status.shownPicture = () => (current && current.shownPicture ? current.shownPicture() : null);
+
   const actions = {
     fullscreen: toggleFullscreen,
     screenshot: () => screenshot().catch((e) => say(`The screenshot failed: ${e.message}`)),
@@ -390,13 +418,17 @@
     if ((event.key === 'Enter' || event.key === ' ') && onControl()) return;
     // The viewer's keys, as in the window program, where the module pauses.
     if (canPause(current) && !event.ctrlKey && !event.altKey && !event.metaKey) {
-      const viewer = { p: togglePause, P: togglePause, Pause: togglePause, '.': step }[event.key];
+      const viewer = {
+        p: togglePause, P: togglePause, Pause: togglePause, '.': step,
+        '-': () => slowDown(1), '+': () => slowDown(-1), '=': () => slowDown(-1),
+      }[event.key];
       if (viewer) {
         event.preventDefault();
         if (!event.repeat || event.key === '.') viewer();
         return;
       }
     }
+
     if (current === null) {
       if (event.key === 'Enter' && status.state === 'ended') {
         event.preventDefault();

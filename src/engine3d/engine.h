@@ -54,11 +54,6 @@ int16_t ScreenY(int16_t y, int16_t z);
 // value (infinity and NaN give 0).
 int16_t Truncate16(EngineFloat value);
 
-// Truncate16 of a double that lies within `margin` of the exact value: when
-// no nonzero whole number lies that close to it, the exact value truncates
-// alike, and the result is stored. Otherwise (or far outside 32 bits) it
-// returns false and the caller forms the value in EngineFloat. Truncating a
-// double needs no change of the x87 rounding mode, so this is the fast way.
 // The margins the turns and the projection use (the face-by-face routines
 // and the batches alike). A turn's double sum lies within 2^-36 of the
 // exact value; a projection's within 2^-52 (2|value| + 3|centre|).
@@ -67,6 +62,11 @@ inline double ProjectionMargin(double value, int16_t centre) {
   return (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50;
 }
 
+// Truncate16 of a double that lies within `margin` of the exact value: when
+// no nonzero whole number lies that close to it, the exact value truncates
+// alike, and the result is stored. Otherwise (or far outside 32 bits) it
+// returns false and the caller forms the value in EngineFloat. Truncating a
+// double needs no change of the x87 rounding mode, so this is the fast way.
 inline bool TruncateClearOfWhole(double value, double margin, int16_t* result) {
   if (!(std::fabs(value) < 2147483648.0)) return false;  // false for NaN too
   const double nearest = (value + 0x1.8p52) - 0x1.8p52;

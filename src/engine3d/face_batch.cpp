@@ -1,3 +1,4 @@
+// The face transform for a batch of faces, lane by lane in double, exact lanes redone one by one.
 #include "engine3d/face_batch.h"
 
 #include <cmath>

@@ -20,8 +20,10 @@ struct Object3D {
 
 constexpr int16_t kMaxFaces = 300;
 constexpr int16_t kMaxObjects = 2;
+// Faces of every object loaded, in file order; faceCount are in use.
 extern Face FaceTable[kMaxFaces];
 extern int16_t faceCount;
+// The objects loaded, 0 to lastObject.
 extern Object3D ObjectTable[kMaxObjects];
 extern int16_t lastObject;  // -1 while no object exists
 

@@ -1,6 +1,7 @@
 // The web host: the emulated display on a page's canvas, on the browser's
 // clock. The program runs as one long call; every wait hands the tab back
-// to the browser through Asyncify and resumes from a timer.
+// to the browser through Asyncify and resumes from a timer. The contract
+// with the page (web/page.js) is docs/WEB-HOST.md.
 //
 // The page gives the module (its `Module` object) a 2D `canvas`, the
 // canvas's size in device pixels as `canvasSize` [width, height], a `keys`
@@ -8,16 +9,27 @@
 // code n), a `stopRequested` flag, and `onMode(mode)` and
 // `onStats(frames, refreshes)` callbacks. The host gives the page
 // `shownPicture()`: the picture on the canvas as { number, frame (64000
-// bytes of video memory), dac (768 bytes) }.
+// bytes of video memory), dac (768 bytes) }; and, for recording, replay,
+// pause, step and slow motion, `viewer` and the optional callbacks
+// `onViewer(state)` and `onRecording(text)` (docs/RECORDING.md, "The web
+// page's interface").
 #include <emscripten.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "host/options.h"
+#include "host/recording.h"
 #include "host/shown_picture.h"
+#include "host/time_control.h"
+#include "host/page.h"
 #include "host/window_scaler.h"
 
 namespace firedemo {
@@ -28,6 +40,8 @@ constexpr int kKeyBufferLimit = 32;            // characters; more typed ahead i
 constexpr int kExtendedKey = 256;              // page key codes from here are scan codes
 constexpr int64_t kLongestRunNs = 50000000;    // the tab gets a turn at least this often
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;  // RGBA bytes 0, 0, 0, 255 in a little-endian word
+constexpr int64_t kViewerNs = 10000000;         // how soon pause and speed answer in slow motion
+constexpr int64_t kPausedWaitMs = 20;
 
 // clang-format off
 EM_JS(void, PageCanvasSize, (int* width, int* height), {
@@ -79,6 +93,34 @@ EM_JS(void, PageShown, (const uint8_t* frame, const uint8_t* dac, double picture
   }));
 });
 
+// The page's handle on the viewer's controls and on the recording; the
+// functions are this file's exports below.
+EM_JS(void, PageOfferViewer, (), {
+  Module.viewer = {
+    setPaused: (paused) => Module._firedemo_set_paused(paused ? 1 : 0),
+    step: () => Module._firedemo_step(),
+    setSlowdown: (slowdown) => Module._firedemo_set_slowdown(slowdown | 0),
+    state: () => Module.viewerState,
+    recording: () => {
+      const text = Module._firedemo_recording();
+      return new TextDecoder().decode(HEAPU8.subarray(text, text + Module._firedemo_recording_size()));
+    },
+  };
+});
+
+EM_JS(void, PageViewerState, (int paused, int slowdown, double picture, int replaying), {
+  Module.viewerState = { paused: !!paused, slowdown, speed: 1 / (1 << slowdown), picture, replaying: !!replaying };
+  if (Module.onViewer) Module.onViewer(Module.viewerState);
+});
+
+EM_JS(void, PageRecording, (const char* text, int size), {
+  if (Module.onRecording) Module.onRecording(new TextDecoder().decode(HEAPU8.subarray(text, text + size)));
+});
+
+EM_JS(int, PageStopAsked, (), {
+  return Module.stopRequested ? 1 : 0;
+});
+
 EM_JS(void, PageStats, (double frames, double refreshes), {
   if (Module.onStats) Module.onStats(frames, refreshes);
 });
@@ -92,13 +134,36 @@ struct WebState {
   bool needsFullPaint = true;
   ShownPicture shown;
   uint32_t colours[256] = {};
+  TimeControl time;        // the emulated PC's clock: pause, step, slow motion
+  int64_t picture = 0;     // the number of the picture on the canvas
+  bool replaying = false;  // replayed keys are still to come
+  bool running = false;    // in mode 13h, between start-up and shut-down
+  bool stopped = false;    // the page asked for the end
+  std::string recording;   // the text last given to the page
 };
 
 WebState web;
 
+int64_t RealNow() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+
 void Yield(int64_t ms) {
   emscripten_sleep(static_cast<unsigned>(ms));
-  web.lastYield = host::Now();
+  web.lastYield = RealNow();
+}
+
+void TellViewerState() {
+  PageViewerState(web.time.Paused() ? 1 : 0, web.time.Slowdown(), static_cast<double>(web.picture),
+                  web.replaying ? 1 : 0);
+}
+
+// The session so far, as a recording; its last line says where it stands.
+const std::string& RecordingText() {
+  const std::string where = "at picture " + std::to_string(machine::PicturesPresented());
+  web.recording = recording::Format(recording::SessionSoFar(std::string("firedemo ") + options::Version()),
+                                    web.running   ? "running " + where
+                                    : web.stopped ? "ended " + where + ": stopped by the page"
+                                                  : "ended " + where + ": Escape read");
+  return web.recording;
 }
 
 void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
@@ -141,43 +206,119 @@ void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
 
 namespace host {
 
-int64_t Now() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+int64_t Now() { return web.time.Now(RealNow()); }
 
 // Timers fire late, never early, by the whole milliseconds asked for; the
-// loop covers a browser that wakes up a little early all the same.
+// loop covers a browser that wakes up a little early all the same. Paused,
+// the clock stands still until the page goes on (or asks for the end); in
+// slow motion the page's changes are taken within kViewerNs.
 void SleepUntil(int64_t deadline) {
-  for (int64_t left = deadline - Now(); left > 0; left = deadline - Now()) Yield((left + 999999) / 1000000);
+  for (;;) {
+    if (web.time.Paused()) {
+      if (PageStopAsked()) {
+        web.time.SetPaused(false, RealNow());
+        TellViewerState();
+      }
+      Yield(kPausedWaitMs);
+      continue;
+    }
+    const int64_t real = RealNow();
+    if (web.time.Now(real) >= deadline) return;
+    int64_t until = web.time.RealTimeOf(deadline);
+    if (web.time.Slowdown() > 0) until = std::min(until, real + kViewerNs);
+    Yield((until - real + 999999) / 1000000);
+  }
 }
 
 void EnterMode(uint8_t mode) {
+  web.running = mode == kModeGraphics;
   if (mode == kModeGraphics) {
     machine::SetKeyBufferLimit(kKeyBufferLimit);
     web.needsFullPaint = true;
+    PageOfferViewer();
+    TellViewerState();
   } else {
     PageClear();
+    const std::string& text = RecordingText();
+    PageRecording(text.data(), static_cast<int>(text.size()));
   }
   PageMode(mode);
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   Paint(videoMemory, dac);
-  PageShown(web.shown.frame(), &web.shown.dac()[0][0], static_cast<double>(machine::PicturesPresented()));
+  web.picture = machine::PicturesPresented();
+  PageShown(web.shown.frame(), &web.shown.dac()[0][0], static_cast<double>(web.picture));
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
+  if (web.time.PictureShown(web.picture, RealNow())) TellViewerState();
 }
 
 void PollInput(bool) {
   // A program that draws for long without waiting still lets the page run
   // (and its keys arrive).
-  if (Now() - web.lastYield > kLongestRunNs) Yield(0);
-  if (PageTakeStop()) machine::PushEscapeFirst();
+  if (RealNow() - web.lastYield > kLongestRunNs) Yield(0);
+  if (PageTakeStop()) {
+    web.stopped = true;
+    machine::PushEscapeFirst();
+  }
+  // While a replay has keys to give, the page's keys are not the demo's.
   for (int code = PageTakeKey(); code >= 0; code = PageTakeKey()) {
+    if (web.replaying) continue;
     if (code >= kExtendedKey) {
       machine::PushExtendedKey(static_cast<uint8_t>(code - kExtendedKey));
     } else {
       machine::PushKey(static_cast<uint8_t>(code));
     }
   }
+  if (web.replaying && machine::ReplayKeysLeft() == 0) {
+    web.replaying = false;
+    TellViewerState();
+  }
 }
 
 }  // namespace host
+
+namespace page {
+
+bool StartReplay() {
+  struct stat info;
+  if (stat(kReplayFile, &info) != 0) return true;  // none asked for
+  recording::Recording replay;
+  std::string error;
+  if (!recording::Load(kReplayFile, replay, error)) {
+    std::fprintf(stderr, "firedemo: %s\n", error.c_str());
+    return false;
+  }
+  recording::StartReplay(replay, kReplayFile, "firedemo", false);
+  web.replaying = !replay.keys.empty();
+  return true;
+}
+
+}  // namespace page
 }  // namespace firedemo
+
+// The page's controls (Module.viewer calls them).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void firedemo_set_paused(int paused) {
+  using namespace firedemo;
+  if (web.time.Paused() != (paused != 0)) web.time.SetPaused(paused != 0, RealNow());
+  TellViewerState();
+}
+
+EMSCRIPTEN_KEEPALIVE void firedemo_step() {
+  using namespace firedemo;
+  web.time.Step(web.picture, RealNow());
+  TellViewerState();
+}
+
+EMSCRIPTEN_KEEPALIVE void firedemo_set_slowdown(int slowdown) {
+  using namespace firedemo;
+  web.time.SetSlowdown(slowdown, RealNow());
+  TellViewerState();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* firedemo_recording() { return firedemo::RecordingText().c_str(); }
+EMSCRIPTEN_KEEPALIVE int firedemo_recording_size() { return static_cast<int>(firedemo::web.recording.size()); }
+
+}  // extern "C"

@@ -59,6 +59,20 @@ WindowState win;
 
 constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
 
+// The demo's chrome ball as RGBA, drawn by the data generator.
+constexpr int kIconSize = 64;
+const uint8_t kIcon[kIconSize * kIconSize * 4] = {
+#include "firedemo_icon.inc"
+};
+
+void SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // a window without its icon is still a window
+  SDL_SetWindowIcon(win.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // --window, --scale N (N x the unit), or 4 x the unit, less while the
 // screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
 void InitialSize(int& width, int& height) {
@@ -97,6 +111,7 @@ void OpenWindow() {
   win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (win.window == nullptr) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
+  SetIcon();
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
   // For measuring: one line per refresh put in the window, its number (from

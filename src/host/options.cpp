@@ -296,6 +296,8 @@ std::string HelpText(const ProgramInfo& program) {
   return text;
 }
 
+const char* Version() { return FIREDEMO_VERSION; }
+
 std::string VersionText(const ProgramInfo& program) { return std::string(program.name) + " " FIREDEMO_VERSION "\n"; }
 
 int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options) {

@@ -1,3 +1,4 @@
+// Writing the window's screenshots: the picture itself and its 4:3 view.
 #include "host/screenshot.h"
 
 #include <sys/stat.h>

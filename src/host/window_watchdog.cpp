@@ -1,3 +1,4 @@
+// The window program's watchdog thread: the close button answered while the program is held up.
 #include "host/window_watchdog.h"
 
 #include <SDL.h>

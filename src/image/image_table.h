@@ -1,4 +1,4 @@
-// The five image slots every picture of the system lives in.
+// The five image slots every picture of the demo lives in.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +10,7 @@ struct Image {
   uint8_t* pixels;  // width * height bytes, pixel (x, y) at x + y * width
 };
 
+// Every image the demo draws or samples, by slot number 0 to 4.
 constexpr int16_t kImageSlots = 5;
 extern Image ImageTable[kImageSlots];
 extern const int16_t slotCount;      // always 5
@@ -65,6 +66,7 @@ inline uint8_t* ImageRowAt(int16_t slot, int16_t y) {
   return image.pixels + start;
 }
 
+// The pixel at (x, y), or 0; and writing one (the colour's low byte).
 inline uint16_t GetImagePixel(int16_t slot, int16_t x, int16_t y) {
   const uint8_t* pixel = ImagePixelAt(slot, x, y);
   return pixel != nullptr ? *pixel : 0;

@@ -44,7 +44,7 @@ uint16_t ReadWord(FILE* file) {
 bool StreamFailed(FILE* file) { return feof(file) != 0 || ferror(file) != 0; }
 
 // Everything is read and checked before the palette or a slot changes, so a
-// short or unreadable file leaves the system as it was.
+// short or unreadable file leaves the palette and every slot as they were.
 int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t paletteBase,
                     int16_t slot) {
   TextureHeader header = {};

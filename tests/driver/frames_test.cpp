@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <ios>
 #include <string>
 
 #include "driver/demo.h"
@@ -51,8 +52,11 @@ TEST(FramesTest, LongScriptedRunShowsTheRecordedFrames) {
   headless::EndAfterRetraceStarts(3001);  // the cleared frame and 3000 of the loop
   EXPECT_EQ(RunDemo(), 0);
   EXPECT_EQ(refreshes, 3001);
-  // firedemo-capture --data tests/driver/scene_data --frames 3000 --keys <the keys above> --raw -
-  EXPECT_EQ(stream.hash, 0x8376fb4818bcb2f6ull);
+  // The stream is what firedemo-capture --data tests/driver/scene_data
+  // --frames 3000 --raw - writes with these keys (--keys spells \r as \x0d;
+  // docs/HACKING.md has the whole command). After a change meant to alter
+  // the frames, take the new value from this test's failure message.
+  EXPECT_EQ(stream.hash, 0x8376fb4818bcb2f6ull) << "the frames' hash is now 0x" << std::hex << stream.hash;
 }
 
 }  // namespace

@@ -41,14 +41,14 @@ TgaPicture AllValuesPicture(int entries) {
 
 // What a refused load must leave alone: the colour table, the ports and
 // every slot, buffer pointer and contents included.
-struct SystemState {
+struct LoaderTargets {
   std::vector<uint8_t> dac;
   int64_t portAccesses;
   Image slots[kImageSlots];
   std::vector<uint8_t> pixels[kImageSlots];
 
-  static SystemState Now() {
-    SystemState state;
+  static LoaderTargets Now() {
+    LoaderTargets state;
     const uint8_t* dac = &machine::DacEntries()[0][0];
     state.dac.assign(dac, dac + 256 * 3);
     state.portAccesses = machine::PortAccesses();
@@ -63,8 +63,8 @@ struct SystemState {
   }
 };
 
-void ExpectUnchanged(const SystemState& before) {
-  const SystemState after = SystemState::Now();
+void ExpectUnchanged(const LoaderTargets& before) {
+  const LoaderTargets after = LoaderTargets::Now();
   EXPECT_EQ(after.dac, before.dac);
   EXPECT_EQ(after.portAccesses, before.portAccesses);
   for (int slot = 0; slot < kImageSlots; ++slot) {
@@ -121,7 +121,7 @@ TEST_F(TextureLoaderTest, MapsPixelsAndProgramsTheRequestedEntries) {
     SCOPED_TRACE(c.name);
     test::ResetSystemToProgramStart();
     AllocateImages();
-    const SystemState before = SystemState::Now();
+    const LoaderTargets before = LoaderTargets::Now();
     ASSERT_EQ(LoadTexture(WriteFile(AllValuesPicture(c.entries)).c_str(), c.setPalette, c.colourCount,
                           c.paletteBase, 3),
               3);
@@ -224,7 +224,7 @@ TEST_F(TextureLoaderTest, RefusedFilesChangeNothing) {
   for (const test::PictureChange& change : test::RefusedPictureChanges()) {
     SCOPED_TRACE(change.name);
     const std::string file = dir_.Write("t.uta", change.bytes(good));
-    const SystemState before = SystemState::Now();
+    const LoaderTargets before = LoaderTargets::Now();
     EXPECT_EQ(LoadTexture(file.c_str(), 1, 4, 100, 2), -1);
     ExpectUnchanged(before);
   }
@@ -234,14 +234,14 @@ TEST_F(TextureLoaderTest, RefusedFilesChangeNothing) {
 TEST_F(TextureLoaderTest, OtherFormsOfAPictureLoadAlike) {
   const TgaPicture good = AllValuesPicture(4);
   ASSERT_EQ(LoadTexture(WriteFile(good).c_str(), 1, 4, 100, 2), 2);
-  const SystemState plain = SystemState::Now();
+  const LoaderTargets plain = LoaderTargets::Now();
   for (const test::PictureChange& change : test::SamePictureChanges()) {
     SCOPED_TRACE(change.name);
     test::ResetSystemToProgramStart();
     AllocateImages();
     const std::string file = dir_.Write("t.uta", change.bytes(good));
     ASSERT_EQ(LoadTexture(file.c_str(), 1, 4, 100, 2), 2);
-    const SystemState loaded = SystemState::Now();
+    const LoaderTargets loaded = LoaderTargets::Now();
     EXPECT_EQ(loaded.dac, plain.dac);
     EXPECT_EQ(loaded.pixels[2], plain.pixels[2]);
     EXPECT_EQ(ImageWidth(2), 16);
@@ -250,7 +250,7 @@ TEST_F(TextureLoaderTest, OtherFormsOfAPictureLoadAlike) {
 }
 
 TEST_F(TextureLoaderTest, MissingOrUnreadableFilesChangeNothing) {
-  const SystemState before = SystemState::Now();
+  const LoaderTargets before = LoaderTargets::Now();
   EXPECT_EQ(LoadTexture(dir_.File("missing.uta").c_str(), 1, 4, 100, 2), -1);
   EXPECT_EQ(LoadTexture(dir_.path().c_str(), 1, 4, 100, 2), -1);  // a folder opens but cannot be read
   ExpectUnchanged(before);
@@ -260,21 +260,21 @@ TEST_F(TextureLoaderTest, FileWithoutReadPermissionChangesNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   const std::string file = WriteFile(AllValuesPicture(4));
   ASSERT_EQ(chmod(file.c_str(), 0), 0);
-  const SystemState before = SystemState::Now();
+  const LoaderTargets before = LoaderTargets::Now();
   EXPECT_EQ(LoadTexture(file.c_str(), 1, 4, 100, 2), -1);
   ExpectUnchanged(before);
 }
 
 TEST_F(TextureLoaderTest, NoAllocatedSlotRefusesTheLoad) {
   test::ResetSystemToProgramStart();
-  const SystemState before = SystemState::Now();
+  const LoaderTargets before = LoaderTargets::Now();
   EXPECT_EQ(LoadTexture(WriteFile(AllValuesPicture(4)).c_str(), 1, 4, 100, 0), -1);
   ExpectUnchanged(before);
 }
 
 TEST_F(TextureLoaderTest, FailedAllocationKeepsTheOldBufferAndPalette) {
   const std::string file = WriteFile(AllValuesPicture(4));
-  const SystemState before = SystemState::Now();
+  const LoaderTargets before = LoaderTargets::Now();
   test::FailCallocOnce(1);
   EXPECT_EQ(LoadTexture(file.c_str(), 1, 4, 100, 2), -1);
   ExpectUnchanged(before);

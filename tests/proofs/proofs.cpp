@@ -1,3 +1,4 @@
+// The exhaustive truncation checks of the engine's turns and projection.
 #include "proofs.h"
 
 #include <algorithm>

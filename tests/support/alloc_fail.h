@@ -1,4 +1,4 @@
-// Makes the system's zero-filled allocations fail on demand.
+// Makes the program's zero-filled allocations (calloc) fail on demand.
 #pragma once
 
 namespace firedemo::test {

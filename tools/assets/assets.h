@@ -37,6 +37,8 @@ Picture MakeChrome();
 Picture MakeMural();
 Picture MakeCaption();
 std::vector<Triangle> MakeBall();
+// size x size; the colour after the chrome's colours is see-through.
+Picture MakeIcon(int size);
 
 // 5 x 7 glyphs, bit 4 of a row is the leftmost column.
 constexpr int kGlyphWidth = 5;

@@ -1,3 +1,4 @@
+// Converting models into ball.mdl: read, merged, simplified, centred and scaled.
 #include "model_converter.h"
 
 #include <assimp/postprocess.h>

@@ -1,3 +1,4 @@
+// Pictures converted for the scene's roles: fitted or stretched, quantised, written as .uta.
 #include "picture_converter.h"
 
 #include <omp.h>
@@ -10,7 +11,9 @@
 
 #include <libimagequant.h>
 
+#include "driver/scene_layout.h"
 #include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo::convert {
 
@@ -21,10 +24,15 @@ namespace firedemo::convert {
 // right of the texture's width), so it is stretched over 200 rows to reach
 // every row the ball can cover, 80 wide as the built-in one (up to 320 x 200
 // asked for). All stay within the loader's 65535 pixels.
+using namespace scene;
+constexpr int kMuralWidth = kGraphicsWidth - kMuralX, kMuralHeight = kGraphicsHeight - kMuralY;
+constexpr int kTextWidth = kGraphicsWidth - kTextX, kTextHeight = kGraphicsHeight - kTextY;
 const Role kRoles[3] = {
-    {"chrome", "chrome.uta", 20, false, true, 80, 200, 320, 200, 2, 0, -1, -1},
-    {"mural", "mural.uta", 79, true, false, 300, 196, 300, 196, 1, 15, 20, 4},
-    {"text", "text.uta", 3, true, false, 189, 144, 189, 144, 1, 0, 131, 56},
+    {"chrome", kChromeFile, kChromeColourCount, false, true, 80, 200, 320, 200, 2, 0, -1, -1},
+    {"mural", kMuralFile, kMuralColourCount, true, false, kMuralWidth, kMuralHeight, kMuralWidth, kMuralHeight, 1,
+     15, kMuralX, kMuralY},
+    {"text", kTextFile, kTextColourCount, true, false, kTextWidth, kTextHeight, kTextWidth, kTextHeight, 1, 0, kTextX,
+     kTextY},
 };
 
 const Role* FindRole(const std::string& name) {

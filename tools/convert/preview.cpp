@@ -1,3 +1,4 @@
+// Previews of a converted file: the demo run headless a few frames with it in place.
 #include "preview.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "driver/scene_layout.h"
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -20,8 +22,6 @@
 namespace firedemo::convert {
 
 namespace {
-
-const char* const kDataFiles[] = {"ball.mdl", "chrome.uta", "mural.uta", "text.uta"};
 
 // A data file as the demo would read it; a FIFO or device is left out, as
 // the programs that run the demo refuse them.
@@ -48,7 +48,7 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
   }
   const fs::path folder = folderName;
   bool ok = true;
-  for (const char* name : kDataFiles) {
+  for (const char* name : scene::kDataFiles) {
     std::string content = bytes;
     if (name != fileName && !ReadAll(dataDir + "/" + name, content)) continue;  // the demo goes on without it
     std::ofstream out(folder / name, std::ios::binary);

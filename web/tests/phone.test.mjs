@@ -3,15 +3,18 @@
 // tap types one key press as the keyboard does, a held key repeats.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { findOnPath } from './support.mjs';
+import { findOnPath, recordedKeys, samePictureAsNative } from './support.mjs';
 
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
 const SCALE = 3;
-const KEYS = ['Up (i)', 'Left (j)', 'Right (k)', 'Down (m)', 'Nearer (z)', 'Farther (a)', 'Quit (Esc)'];
+const KEYS = ['Up (i)', 'Left (j)', 'Right (k)', 'Down (m)', 'Nearer (z)', 'Farther (a)', 'Quit (Esc)', 'Pause', 'Step one picture'];
 const SMALLEST_KEY = 40;  // CSS pixels each way, for a thumb
 
 let server;
@@ -97,6 +100,17 @@ test('on its side: the keys either side of the screen, all of it in the window',
   const rightSide = shown.keys.filter((k) => k.x >= right).map((k) => k.name);
   assert.deepEqual(left, KEYS.slice(0, 4));
   assert.deepEqual(rightSide, KEYS.slice(4));
+
+  // Fullscreen: the screen as high as the phone's, the keys still beside it.
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  await page.waitForTimeout(200);
+  const full = await layout();
+  checkFits(full, LANDSCAPE);
+  assert.equal(full.canvas.height, LANDSCAPE.height);
+  assert.ok(full.keys.every((k) => k.x + k.width <= full.canvas.x || k.x >= full.canvas.x + full.canvas.width), 'a key over the screen');
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
   await page.setViewportSize(PORTRAIT);
   await page.waitForTimeout(200);
 });
@@ -139,5 +153,30 @@ test('the quit key ends the demo and then starts it again', async () => {
   await page.waitForFunction(() => window.firedemo.state === 'ended');
   await page.tap('#pad-escape');
   await page.waitForFunction((n) => window.firedemo.starts === n && window.firedemo.state === 'running', starts + 1);
+});
+
+test('three taps on "right" move the ball as three k key presses: the same pictures', async () => {
+  // The run started again above, untouched since.
+  for (let i = 0; i < 3; ++i) {
+    await page.tap('[aria-label="Right (k)"]');
+    await page.waitForTimeout(100);
+  }
+  await page.waitForFunction(() => window.firedemo.frames > 60);
+  await page.tap('.pad [data-action="pause"]');
+  await page.waitForFunction(() => window.firedemo.viewer.paused);
+  const text = await page.evaluate(() => window.firedemo.recording());
+  assert.deepEqual(recordedKeys(text).map(([, code]) => code), [107, 107, 107]);
+  const picture = await page.evaluate(() => {
+    const s = window.firedemo.shownPicture();
+    return { number: s.number, frame: Array.from(s.frame), dac: Array.from(s.dac) };
+  });
+  const dir = mkdtempSync(join(tmpdir(), 'firedemo-phone-'));
+  try {
+    assert.ok(await samePictureAsNative(dir, text, picture), `picture ${picture.number} differs from the native replay's`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  await page.tap('.pad [data-action="pause"]');
+  await page.waitForFunction(() => !window.firedemo.viewer.paused);
   assert.deepEqual(problems, []);
 });

@@ -1,7 +1,7 @@
 // Shared by the page's tests: where the builds are, the capture tools, raw
 // frames and the PNG screenshots.
 import { spawn } from 'node:child_process';
-import { accessSync, closeSync, constants, openSync, readFileSync, readSync } from 'node:fs';
+import { accessSync, closeSync, constants, openSync, readFileSync, readSync, writeFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
@@ -38,8 +38,27 @@ function run(command, args) {
 }
 
 // --raw of the native capture tool, or of its WebAssembly build under Node.
-export function captureNative({ data = nativeBuild, frames, keys = '', raw }) {
-  return run(join(nativeBuild, 'firedemo-capture'), ['--data', data, '--frames', String(frames), '--keys', keys, '--raw', raw]);
+export function captureNative({ data = nativeBuild, frames, keys = '', replay = null, raw }) {
+  return run(join(nativeBuild, 'firedemo-capture'), ['--data', data, '--frames', String(frames), '--keys', keys,
+    ...(replay === null ? [] : ['--replay', replay]), '--raw', raw]);
+}
+
+// The keys of a recording's text: [picture, code] for each key line.
+export function recordedKeys(text) {
+  return text.split('\n').filter((line) => /^\d+ \d+$/.test(line)).map((line) => line.split(' ').map(Number));
+}
+
+// The native capture's picture of this number (video memory, then the DAC)
+// with the recording's keys, against one the page showed.
+export async function samePictureAsNative(dir, recording, shown) {
+  const replay = join(dir, `replay-${shown.number}.fdr`);
+  const raw = join(dir, `replay-${shown.number}.raw`);
+  writeFileSync(replay, recording);
+  await captureNative({ frames: shown.number, replay, raw });
+  let want = null;
+  eachRecord(raw, (i, record) => { if (i === shown.number) want = Buffer.from(record); });
+  return want !== null && want.subarray(0, PIXELS).equals(Buffer.from(shown.frame))
+    && want.subarray(PIXELS).equals(Buffer.from(shown.dac));
 }
 
 export function captureWeb({ data = nativeBuild, frames, keys = '', raw }) {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Makes the pictures at the top of README.md from the current programs:
+# docs/screenshot.png, the last frame of `firedemo-capture --frames 300 --png`,
+# and docs/demo.gif, `--frames 72 --gif` (one turn of the ball at the demo's
+# own speed). `readme-pictures.sh OUTDIR` writes them into OUTDIR instead.
+# FIREDEMO_CAPTURE names a capture tool already built (with its data files
+# beside it); without it the script builds one into build/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$root/docs}"
+capture="${FIREDEMO_CAPTURE:-}"
+if [ -z "$capture" ]; then
+  "$root/scripts/build.sh" firedemo-capture firedemo-data
+  capture="$root/build/firedemo-capture"
+fi
+data="$(dirname "$capture")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+"$capture" --data "$data" --frames 300 --png "$work/frames"
+cp "$work/frames/frame-00300.png" "$out/screenshot.png"
+"$capture" --data "$data" --frames 72 --gif "$out/demo.gif"

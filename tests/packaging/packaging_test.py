@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""What `cmake --install` and `cpack -G DEB` give a user: the programs, their
+data, the menu entry, the icon and the manual pages, in a temporary prefix
+and in the package; the installed programs run from an empty folder."""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import window_test  # noqa: E402
+from window_test import Demo, xdotool  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+
+ARGS = None
+DATA = ("ball.mdl", "chrome.uta", "mural.uta", "text.uta")
+FILES = [
+    "bin/firedemo", "bin/firedemo-capture",
+    *("share/firedemo/" + name for name in DATA),
+    "share/applications/firedemo.desktop",
+    "share/icons/hicolor/64x64/apps/firedemo.png",
+    "share/man/man6/firedemo.6", "share/man/man1/firedemo-capture.1",
+]
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, timeout=120, **kwargs)
+
+
+def raw_frames(capture, cwd, *args):
+    return run(capture, "--frames", "20", "--raw", "-", *args, cwd=cwd).stdout
+
+
+def help_options(program):
+    """The options a program's --help lists."""
+    text = run(program, "--help", text=True).stdout
+    return sorted(set(re.findall(r"^  (--[a-z-]+)", text, re.M)))
+
+
+class PackagingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="firedemo-install-")
+        cls.prefix = os.path.join(cls.work, "prefix")
+        run("cmake", "--install", ARGS.build, "--prefix", cls.prefix)
+        cls.empty = os.path.join(cls.work, "empty")
+        os.mkdir(cls.empty)
+        cls.reference = raw_frames(os.path.join(ARGS.build, "firedemo-capture"), ARGS.build)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, True)
+
+    def test_install_puts_every_file_in_place(self):
+        for path in FILES:
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
+        for name in DATA:
+            with open(os.path.join(self.prefix, "share/firedemo", name), "rb") as a, \
+                    open(os.path.join(ARGS.build, name), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
+        run("desktop-file-validate", os.path.join(self.prefix, "share/applications/firedemo.desktop"))
+        with open(os.path.join(self.prefix, "share/icons/hicolor/64x64/apps/firedemo.png"), "rb") as f:
+            self.assertEqual(f.read(24)[16:24], bytes([0, 0, 0, 64, 0, 0, 0, 64]))  # IHDR: 64 x 64
+
+    def test_manual_pages_render_cleanly_and_list_every_option(self):
+        for page, program in (("share/man/man6/firedemo.6", "firedemo"),
+                              ("share/man/man1/firedemo-capture.1", "firedemo-capture")):
+            path = os.path.join(self.prefix, page)
+            r = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", path], capture_output=True, text=True,
+                               timeout=30)
+            self.assertEqual((r.returncode, r.stderr), (0, ""), page)
+            text = run("man", "-l", path, env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"),
+                       text=True).stdout
+            self.assertIn("NAME", text)
+            self.assertNotIn("@", text, "a placeholder left unfilled")
+            for option in help_options(os.path.join(self.prefix, "bin", program)):
+                self.assertRegex(text, r"(?m)^ {7}" + re.escape(option) + r"\b", f"{page} lacks {option}")
+            version = run(os.path.join(self.prefix, "bin", program), "--version", text=True).stdout.split()[1]
+            self.assertIn(f"firedemo {version}", text)
+
+    def test_installed_programs_find_their_data_from_an_empty_folder(self):
+        capture = os.path.join(self.prefix, "bin/firedemo-capture")
+        self.assertEqual(raw_frames(capture, self.empty), self.reference)
+        xvfb, display = start_xvfb()
+        try:
+            window_test.ARGS = argparse.Namespace(firedemo=os.path.join(self.prefix, "bin/firedemo"),
+                                                  data=self.empty)
+            demo = Demo(display)
+            try:
+                time.sleep(0.8)
+                shot = window_test.screenshot(demo.window)
+                vram, dac = self.reference[-64768:-768], self.reference[-768:]
+                wrong = sum(window_test.shown_colour(shot, x, y) != window_test.dac_rgb(dac, v)
+                            for x, y, v in window_test.overlay_pixels(vram))
+                self.assertEqual(wrong, 0, "the installed window does not show the demo's pictures")
+                self.assertIn("_NET_WM_ICON", run("xprop", "-id", demo.window, env=demo.env, text=True).stdout)
+                xdotool("key", "Escape")
+                self.assertEqual(demo.wait(), 0)
+                self.assertEqual(demo.proc.stderr.read(), b"")
+            finally:
+                demo.close()
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+
+    def test_the_debian_package_holds_the_installed_files_and_declares_its_libraries(self):
+        out = os.path.join(self.work, "deb")
+        run("cpack", "-G", "DEB", "-B", out, cwd=ARGS.build)
+        debs = [name for name in os.listdir(out) if re.fullmatch(r"firedemo_\d+\.\d+\.\d+_[a-z0-9]+\.deb", name)]
+        self.assertEqual(len(debs), 1, os.listdir(out))
+        deb = os.path.join(out, debs[0])
+        listed = run("dpkg-deb", "--contents", deb, text=True).stdout
+        for path in FILES:
+            self.assertIn("./usr/" + path, listed)
+        self.assertNotRegex(listed, r"test|bench|assets|\.a\n", "only what running needs")
+        depends = run("dpkg-deb", "--field", deb, "Depends", text=True).stdout
+        for library in ("libsdl2", "libpng16", "libc6"):
+            self.assertIn(library, depends)
+        root = os.path.join(self.work, "unpacked")
+        run("dpkg-deb", "--extract", deb, root)
+        self.assertEqual(raw_frames(os.path.join(root, "usr/bin/firedemo-capture"), self.empty), self.reference)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -1,0 +1,146 @@
+// The page's viewer controls and recordings in headless Chromium: pause and
+// single steps, a saved recording, a share link and a dropped recording that
+// replay the run, each held against the native capture's replay.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+import { findOnPath, pageDir, recordedKeys, samePictureAsNative } from './support.mjs';
+
+let server;
+let browser;
+let context;
+let page;
+let origin;
+let scratch;
+const problems = [];
+
+function watch(p) {
+  p.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  p.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+}
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'firedemo-recording-'));
+  server = await serve(pageDir, 0);
+  origin = `http://127.0.0.1:${server.address().port}`;
+  browser = await chromium.launch({
+    executablePath: findOnPath('chromium'),
+    headless: true,
+    chromiumSandbox: process.getuid() !== 0,
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+  });
+  context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  page = await context.newPage();
+  watch(page);
+  await page.goto(`${origin}/`);
+  await running(page);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+const running = (p, frames = 10) => p.waitForFunction((n) => window.firedemo.state === 'running' && window.firedemo.frames > n, frames);
+const viewer = (p) => p.evaluate(() => window.firedemo.viewer);
+const recording = (p) => p.evaluate(() => window.firedemo.recording());
+const shown = (p) => p.evaluate(() => {
+  const s = window.firedemo.shownPicture();
+  return { number: s.number, frame: Array.from(s.frame), dac: Array.from(s.dac) };
+});
+
+async function pause(p) {
+  await p.evaluate(() => { if (!window.firedemo.viewer.paused) document.querySelector('.tools [data-action="pause"]').click(); });
+  await p.waitForFunction(() => window.firedemo.viewer.paused);
+}
+
+test('P pauses, "." shows the next picture only, P goes on', async () => {
+  assert.equal(await page.locator('.tools [data-action="pause"]').isVisible(), true);
+  await page.keyboard.press('p');
+  await page.waitForFunction(() => window.firedemo.viewer.paused);
+  const at = (await viewer(page)).picture;
+  await page.waitForTimeout(300);
+  assert.equal((await shown(page)).number, at, 'the picture changed while paused');
+  assert.match(await page.locator('#paused-badge').textContent(), new RegExp(`Paused at picture ${at}`));
+  assert.equal(await page.locator('.tools [data-action="pause"]').getAttribute('aria-pressed'), 'true');
+  for (const step of [1, 2]) {
+    await page.keyboard.press('.');
+    await page.waitForFunction((n) => window.firedemo.viewer.picture === n && window.firedemo.viewer.paused, at + step);
+  }
+  await page.waitForTimeout(200);
+  assert.equal((await shown(page)).number, at + 2);
+  await page.keyboard.press('p');
+  await page.waitForFunction((n) => !window.firedemo.viewer.paused && window.firedemo.picture > n + 10, at);
+  assert.equal(await page.locator('#paused-badge').isVisible(), false);
+});
+
+let session;  // the recording of a run with keys, and a picture it showed
+
+test('Save recording downloads the run so far, and its replay shows the same pictures', async () => {
+  for (const key of ['j', 'j', 'i', 'z']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(60);
+  }
+  await running(page, (await page.evaluate(() => window.firedemo.frames)) + 20);
+  await pause(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('[data-action="download"]').click()]);
+  assert.match(download.suggestedFilename(), /^firedemo-[\d-]+\.fdr$/);
+  const text = readFileSync(await download.path(), 'utf8');
+  assert.match(text, /^firedemo-recording 1\n/);
+  assert.deepEqual(recordedKeys(text).map(([, code]) => code).slice(-4), [106, 106, 105, 122]);
+  const picture = await shown(page);
+  assert.ok(await samePictureAsNative(scratch, text, picture), `picture ${picture.number} differs from the native replay's`);
+  session = { text, picture };
+  await pause(page);
+  await page.keyboard.press('p');
+});
+
+test('a share link replays the run, in another tab', async () => {
+  await page.locator('[data-action="share"]').click();
+  await page.waitForFunction(() => window.firedemo.lastLink);
+  const link = await page.evaluate(() => window.firedemo.lastLink);
+  assert.match(link, new RegExp(`^${origin}/#r=[\\w-]+$`));
+  const other = await context.newPage();
+  watch(other);
+  await other.goto(link);
+  await running(other);
+  assert.match(await other.locator('#messages').textContent(), /Replaying the run from the link/);
+  const keys = recordedKeys(await recording(page));
+  const last = keys[keys.length - 1][0];
+  await other.waitForFunction((n) => !window.firedemo.viewer.replaying && window.firedemo.picture > n, last);
+  assert.deepEqual(recordedKeys(await recording(other)).slice(0, keys.length), keys);
+  await pause(other);
+  const picture = await shown(other);
+  assert.ok(await samePictureAsNative(scratch, await recording(page), picture), `picture ${picture.number} differs`);
+  await other.close();
+});
+
+test('a dropped recording replays it; a malformed one or a bad link says so', async () => {
+  const starts = await page.evaluate(() => window.firedemo.starts);
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], 'session.fdr'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, session.text);
+  await page.waitForFunction((n) => window.firedemo.starts === n && window.firedemo.state === 'running', starts + 1);
+  assert.match(await page.locator('#messages').textContent(), /Replaying session\.fdr/);
+  // Wherever it stands, the replay shows the native replay's picture.
+  await running(page, 40);
+  await pause(page);
+  const picture = await shown(page);
+  assert.ok(await samePictureAsNative(scratch, session.text, picture), `picture ${picture.number} differs from the native replay's`);
+  await page.keyboard.press('p');
+
+  const other = await context.newPage();
+  await other.goto(`${origin}/#r=notarecording`);
+  await running(other);
+  assert.match(await other.locator('#messages').textContent(), /The link's recording could not be read/);
+  await other.close();
+  assert.deepEqual(problems, []);
+});
