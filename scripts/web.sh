@@ -10,7 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
   -DFIREDEMO_WEB=ON -DFIREDEMO_WINDOW=OFF -DFIREDEMO_TESTS=OFF >/dev/null
-cmake --build "$root/build-web" -j"$(nproc)"
+cmake --build "$root/build-web" -j"${JOBS:-$(nproc)}"
 if [ "${1:-}" = serve ]; then
   shift
   all=()

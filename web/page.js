@@ -284,7 +284,7 @@
   let viewerState = AS_USUAL;
 
   function showTools(module) {
-    for (const button of document.querySelectorAll('[data-action="pause"], [data-action="step"]')) button.hidden = !canPause(module);
+    for (const e of document.querySelectorAll('[data-action="pause"], [data-action="step"], [data-viewer]')) e.hidden = !canPause(module);
     for (const button of document.querySelectorAll('[data-action="download"], [data-action="share"]')) button.hidden = !canRecord(module);
   }
 

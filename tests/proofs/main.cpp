@@ -1,6 +1,8 @@
 // firedemo-proofs: the exhaustive precision proofs (scripts/reliability.sh
 // runs it; docs/PRECISION.md explains what it proves). Prints the counts
 // checked and the time taken; exit status 1 when anything differs.
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -65,8 +67,15 @@ std::string Thousands(uint64_t n) {
   return digits;
 }
 
+// The processors this process may run on (as nproc counts them).
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 int Main(int argc, char** argv) {
-  unsigned threads = std::thread::hardware_concurrency();
+  unsigned threads = UsableProcessors();
   if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) {
     threads = static_cast<unsigned>(std::atoi(argv[2]));
   } else if (argc != 1) {
@@ -121,12 +130,23 @@ int Main(int argc, char** argv) {
   }
   RunJobs(jobs, threads);
 
+  std::printf("turns: %s coordinates turned by RotateFace (359 angles, every pair within +-%d), each the\n"
+              "  truncation of the extended and of the double sum; %s pairs within 2^-30 of a whole number,\n"
+              "  turned with the nine neighbouring tables too (%s results)\n",
+              Thousands(turns.tally.checked).c_str(), kTurnRadius, Thousands(turns.tally.nearWhole).c_str(),
+              Thousands(turns.tally.neighbourChecks).c_str());
+  std::printf("turns, all nine tables: %s results (every pair within +-%d, both coordinates, double and\n"
+              "  extended), each the truncation with the correctly rounded table\n",
+              Thousands(allTables.tally.neighbourChecks).c_str(), kAllTablesRadius);
+  std::printf("projection: %s coordinates from ProjectFace (every 16-bit coordinate and depth, x and y),\n"
+              "  each the truncation of the extended and of the double projection; %s near a whole number\n",
+              Thousands(projection.tally.checked).c_str(), Thousands(projection.tally.nearWhole).c_str());
   for (Part* part : {&turns, &allTables, &projection}) {
-    std::printf("%s: %s results compared, %s inputs near a whole number, %s differing\n", part->name,
-                Thousands(part->tally.checked).c_str(), Thousands(part->tally.nearWhole).c_str(),
-                Thousands(part->tally.failureCount).c_str());
     for (const Failure& f : part->tally.failures) std::printf("FAIL: %s\n", f.what.c_str());
-    if (part->tally.failureCount != 0) passed = false;
+    if (part->tally.failureCount != 0) {
+      std::printf("FAIL: %s: %s differences\n", part->name, Thousands(part->tally.failureCount).c_str());
+      passed = false;
+    }
   }
   // Table values that would change a turn: this library must give the
   // correctly rounded value there.

@@ -105,7 +105,7 @@ void CheckNeighbourTables(int angle, int a, int b, const CorrectTables& correct,
       const int64_t eB = extended(c, -s, b, a);
       const auto dA = static_cast<int64_t>(c * a + s * b);
       const auto dB = static_cast<int64_t>(c * b - s * a);
-      tally->checked += 4;
+      tally->neighbourChecks += 4;
       if (dA != eA || dB != eB) tally->Fail(Describe("double and extended differ with a neighbouring table", angle, a, b));
       if (eA != referenceA || eB != referenceB) AddSensitivity(angle, dc, ds, a, b, sensitive);
     }
@@ -121,6 +121,7 @@ void Tally::Fail(std::string what) {
 
 void Tally::Add(const Tally& other) {
   checked += other.checked;
+  neighbourChecks += other.neighbourChecks;
   nearWhole += other.nearWhole;
   failureCount += other.failureCount;
   for (const Failure& f : other.failures) {
@@ -239,7 +240,7 @@ void ProveTurnsAllTables(int angle, int aFrom, int aTo, int radius, const Correc
         }
       }
       if (alike) {
-        tally->checked += 36;
+        tally->neighbourChecks += 36;
       } else {
         CheckNeighbourTables(angle, a, b, correct, tally, sensitive);
       }

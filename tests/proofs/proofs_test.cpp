@@ -49,7 +49,8 @@ TEST_F(ProofsTest, TurnsTruncateAlikeInDoubleAndExtended) {
   for (int angle = 5; angle < 360; angle += 5) angles.push_back(angle);
   for (int angle : angles) ProveTurns(angle, -30, 30, 260, Correct(), &tally, &sensitive);
   EXPECT_EQ(tally.failureCount, 0u) << (tally.failures.empty() ? "" : tally.failures[0].what);
-  EXPECT_EQ(tally.checked, angles.size() * 61 * 521 * 2 + tally.nearWhole * 36);
+  EXPECT_EQ(tally.checked, angles.size() * 61 * 521 * 2);
+  EXPECT_EQ(tally.neighbourChecks, tally.nearWhole * 36);
   EXPECT_GT(tally.nearWhole, 0u);
   // Only sinTable[90] one ulp up, 1.0 itself, turns (0, b) and (a, 0) to
   // whole numbers one further from zero.
@@ -66,6 +67,7 @@ TEST_F(ProofsTest, EveryNeighbouringTableOfASliceAgreesButSin90Above) {
   std::vector<Sensitivity> sensitive;
   for (int angle : {1, 45, 90, 270}) ProveTurnsAllTables(angle, -20, 20, 40, Correct(), &tally, &sensitive);
   EXPECT_EQ(tally.failureCount, 0u);
+  EXPECT_EQ(tally.neighbourChecks, 4u * 41 * 81 * 36);
   ASSERT_EQ(sensitive.size(), 3u);
   for (const Sensitivity& s : sensitive) EXPECT_TRUE(s.angle == 90 && s.sineStep == 1);
 }

@@ -1,6 +1,6 @@
 // The WebAssembly build computes the engine's extended-precision work in
 // double precision. Over a long run with keys its frames are held against
-// the native build's, refresh by refresh; web/PRECISION.md has the figure.
+// the native build's, refresh by refresh; docs/PRECISION.md has the figure.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
