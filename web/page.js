@@ -88,6 +88,7 @@
   let restartPending = false;
   let restartNotice = '';
   let replayText = null;    // a recording for the next start to replay
+  let replayName = '';      // where it came from, for messages
   let lastRecording = null;  // the recording of the run that ended last
 
   // The device pixel box is exact where the browser gives it and agrees
@@ -156,6 +157,9 @@
     }
     const files = new Map([...packaged, ...userFiles]);
     const replay = replayText;
+    const source = replayName;
+    // The host's messages name the file it replays, which the user never saw.
+    const named = (text) => (replay === null ? text : text.split(REPLAY_FILE).join(source));
     status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
@@ -167,8 +171,8 @@
         for (const [name, bytes] of files) m.FS.writeFile(name, bytes);
         if (replay !== null) m.FS.writeFile(REPLAY_FILE, replay);
       }],
-      print: say,
-      printErr: (text) => { console.error(text); say(text); },
+      print: (text) => say(named(text)),
+      printErr: (text) => { console.error(named(text)); say(named(text)); },
       onMode: (mode) => {
         if (mode !== GRAPHICS_MODE) return;
         status.state = 'running';
@@ -182,7 +186,8 @@
         status.picture = module.shown ? module.shown[2] : -1;
         if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
       },
-      onExit: () => ended(module, 'The demo has ended.'),
+      onExit: (code) => ended(module, replay !== null && code === BAD_RECORDING
+        ? `${source} could not be replayed.` : 'The demo has ended.'),
       onAbort: (what) => ended(module, `The demo stopped: ${what}`),
     };
     replayText = null;
@@ -211,9 +216,10 @@
 
   // Ends the running demo as Escape would, then starts it with these files
   // (and this recording to replay).
-  function restartWith(files, notice = '', replay = null) {
+  function restartWith(files, notice = '', replay = null, name = '') {
     userFiles = files;
     replayText = replay;
+    replayName = name;
     if (current !== null) {
       restartPending = true;
       restartNotice = notice;
@@ -276,6 +282,7 @@
   // whole recording at the end; it replays REPLAY_FILE when the page writes
   // one before the run.
   const REPLAY_FILE = 'replay.fdr';
+  const BAD_RECORDING = 2;  // the program's status when it cannot read the recording
   const SLOWEST = 3;  // 1/8 speed
   const viewerOf = (module) => (module !== null && module.viewer) || null;
   const canPause = (module) => viewerOf(module) !== null && typeof module.viewer.setPaused === 'function';
@@ -324,6 +331,7 @@
 
   const RECORDING_FIRST_LINE = 'firedemo-recording';
   const LINK_KEY = 'r';  // the address's #r=...: a recording, deflated, in base64url
+  const LONGEST_LINK = 2000000;  // characters; browsers keep addresses to about 2 MB
 
   async function squeeze(bytes, stream) {
     return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
@@ -357,6 +365,10 @@
     const text = currentRecording();
     if (text === null) return;
     const link = await recordingLink(text);
+    if (link.length > LONGEST_LINK) {
+      say(`This run is too long for a link (${link.length.toLocaleString('en')} characters); save the recording instead.`);
+      return;
+    }
     status.lastLink = link;
     if (status.touch && navigator.share) {
       try {
@@ -592,7 +604,8 @@
         return;
       }
       notes.unshift(`Replaying ${recordings[0].name}.`);
-      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT).text());
+      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT).text(),
+        recordings[0].name);
       return;
     }
     restartWith(chosen, notes.join('\n'));
@@ -628,6 +641,7 @@
     if (fragment === null) return start();
     try {
       replayText = await recordingOfLink(fragment);
+      replayName = "The link's recording";
     } catch (e) {
       return start(`The link's recording could not be read (${e.message}); the demo runs without it.`);
     }
