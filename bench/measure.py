@@ -114,7 +114,7 @@ def window(build, shm):
         cpu_from, from_ns = cpu_ns(demo.pid), time.monotonic_ns()
         time.sleep(WINDOW_S)
         cpu_to, to_ns = cpu_ns(demo.pid), time.monotonic_ns()
-        demo.send_signal(signal.SIGTERM)  # Escape for the demo: it ends as usual
+        demo.send_signal(signal.SIGTERM)  # Escape for the demo: it ends as usual, with 128 + SIGTERM
         _, status, usage = os.wait4(demo.pid, 0)
         demo.returncode = os.waitstatus_to_exitcode(status)
         errors = demo.stderr.read().decode()
@@ -125,7 +125,7 @@ def window(build, shm):
     with open(log.name) as f:
         presented = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
     os.unlink(log.name)
-    if demo.returncode != 0 or not presented:
+    if demo.returncode != 128 + signal.SIGTERM or not presented:
         raise RuntimeError("firedemo ended with %d and showed %d refreshes: %s" % (demo.returncode, len(presented), errors))
     measured = [(n, t) for n, t in presented if from_ns <= t <= to_ns]
     intervals = [(b[1] - a[1]) / 1e6 for a, b in zip(measured, measured[1:])]
