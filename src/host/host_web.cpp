@@ -192,7 +192,11 @@ void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
                        static_cast<uint32_t>(DacTo8Bit(dac[i][1])) << 8 | DacTo8Bit(dac[i][0]);
     }
   }
-  web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
+  if (full) {
+    web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
+  } else {
+    web.scaler.DrawChanges(videoMemory, web.colours, web.pixels.data(), width * 4);  // the rest still shows
+  }
   if (full) {
     PagePaint(web.pixels.data(), width, height, 0, 0, width, height);
   } else {
