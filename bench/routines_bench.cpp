@@ -89,6 +89,15 @@ void BM_PrepareAndDrawObject(benchmark::State& state) {
     DrawObject(0);
   });
 }
+// The visibility pass alone, to tell its share from the face renderer's.
+void BM_PrepareObject(benchmark::State& state) {
+  Measure(state, [] {
+    RotateObjectX(0, 5);
+    RotateObjectY(0, 5);
+    RotateObjectZ(0, 5);
+    PrepareObject(0, 0);
+  });
+}
 void BM_DrawImageMaskedMural(benchmark::State& state) {
   Measure(state, [] { DrawImageMasked(2, 20, 4, 140); });
 }
@@ -152,6 +161,7 @@ BENCHMARK(BM_DrawImageScaledA);
 BENCHMARK(BM_DrawImageScaledB);
 BENCHMARK(BM_MirrorScreen);
 BENCHMARK(BM_PrepareAndDrawObject);
+BENCHMARK(BM_PrepareObject);
 BENCHMARK(BM_DrawImageMaskedMural);
 BENCHMARK(BM_DrawImageMaskedText);
 BENCHMARK(BM_DrawSceneFrame);
