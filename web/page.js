@@ -74,7 +74,8 @@
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
-    // async (file) => ({ name, bytes }) or null when the file is not for it.
+    // async (file) => ({ name, bytes }) or null when the file is not for it,
+    // or ({ note }) for a file it can only tell about.
     // Such a module is a file of its own in web/, listed with the page's
     // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
@@ -573,6 +574,10 @@
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
           const made = await convert(file);
+          if (made && made.note) {  // a file it can only explain
+            notes.push(made.note);
+            break;
+          }
           if (made) {
             file = new File([made.bytes], made.name);
             break;
@@ -594,7 +599,7 @@
       return;
     }
     if (chosen.size === 0 && recordings.length === 0) {
-      say(`Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`);
+      say([...notes, `Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`].join('\n'));
       return;
     }
     if (ignored.length) notes.push(`Not used: ${ignored.join(', ')}.`);

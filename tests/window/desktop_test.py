@@ -4,6 +4,7 @@ screenshots, window sizes and shapes, Alt+Enter, no display, and data files
 that are not files."""
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -162,6 +163,7 @@ class DesktopTest(unittest.TestCase):
             (["--integer", "--window", "1000x820"], (1000, 820), (20, 10, 960, 800)),
             (["--integer", "--aspect", "square", "--window", "1000x820"], (1000, 820), (20, 110, 960, 600)),
             (["--integer", "--scale", "5"], (1600, 1200), (0, 0, 1600, 1200)),
+            (["--fullscreen", "--aspect", "square"], (1920, 1200), (0, 0, 1920, 1200)),
         ]
         for args, size, box in cases:
             with self.subTest(args=args):
@@ -182,19 +184,32 @@ class DesktopTest(unittest.TestCase):
         geometry = xdotool("getwindowgeometry", demo.window)
         self.assertIn("320x200", geometry)
 
-    def test_alt_enter_twice_comes_back_to_the_same_size_and_picture(self):
+    def test_alt_enter_twice_comes_back_to_the_same_size_and_picture_and_host_keys_stay_out(self):
         vram, dac = captured_record(10)
-        demo = self.start("--window", "960x720")
+        folder = self.temp_folder()
+        recording = os.path.join(folder, "session.txt")
+        demo = self.start("--window", "960x720", "--record", recording, "--screenshots", folder)
         time.sleep(0.5)
-        for _ in range(2):
-            xdotool("key", "alt+Return")
-            time.sleep(0.6)
+        # Xvfb runs no window manager: the window covers the screen itself.
+        xdotool("key", "alt+Return")
+        time.sleep(0.6)
+        self.assertIn("Geometry: 1920x1200", xdotool("getwindowgeometry", demo.window))
+        shot = screenshot(demo.window)
+        self.assertEqual(shows_overlay(shot, (160, 0, 1600, 1200), vram, dac), 0)
+        self.assertTrue(black_outside(shot, (160, 0, 1600, 1200)))
+        xdotool("key", "alt+Return")
+        time.sleep(0.6)
         self.assertIn("960x720", xdotool("getwindowgeometry", demo.window))
         shot = screenshot(demo.window)
         self.assertEqual(shot[:2], (960, 720))
         self.assertEqual(shows_overlay(shot, (0, 0, 960, 720), vram, dac), 0)
-        xdotool("key", "Escape")
+        # The demo reads only "k" and Escape: the window's keys never reach it.
+        xdotool("key", "--delay", "60", "F12", "Print", "k", "Escape")
         self.assertEqual(demo.wait(), 0)
+        with open(recording) as f:
+            codes = [int(line.split()[1]) for line in f if re.fullmatch(r"\d+ \d+\n", line)]
+        self.assertEqual(codes, [ord("k"), 27])
+        self.assertGreaterEqual(len(os.listdir(folder)), 3)  # the recording and at least one screenshot pair
 
     def test_without_a_display_it_says_so_and_ends_at_once(self):
         no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
