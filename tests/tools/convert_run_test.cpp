@@ -213,8 +213,8 @@ TEST_F(ConvertRunTest, ModelsOfEveryFormatBecomeABallSizedModelTheDemoDraws) {
     Png png;
     ASSERT_TRUE(ReadPng(preview, png));
     const long shown = std::count_if(png.pixels.begin(), png.pixels.end(), [](uint8_t p) {
-        return p >= scene::kChromePaletteBase && p < scene::kChromePaletteBase + scene::kChromeColourCount;
-      });
+      return p >= scene::kChromePaletteBase && p < scene::kChromePaletteBase + scene::kChromeColourCount;
+    });
     EXPECT_GE(shown, c.shownAtLeast);
     EXPECT_LT(shown, 20000) << "the model outgrew the ball's place";
   }
