@@ -257,7 +257,7 @@ int Run(const Options& o) {
     output = EncodeUta(picture);
     fileName = o.picture.role->fileName;
     summary = o.input + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
-              std::to_string(picture.colours.size()) + " colours";
+              std::to_string(picture.colours.size()) + (picture.colours.size() == 1 ? " colour" : " colours");
   } else {
     ModelReport report;
     if (!ConvertModel(o.input, o.model, output, report, error)) {
