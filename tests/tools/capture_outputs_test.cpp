@@ -1,7 +1,8 @@
 // What firedemo-capture leaves when a run cannot finish: on a full disk
 // the asked-for name is absent and NAME.partial holds what was written;
-// PNG frames are each whole or partial; a second signal ends the run at
-// once; an earlier run's frames never mix with a new run's.
+// PNG frames are each whole or partial, also after SIGKILL; a second
+// signal ends the run at once; an earlier run's frames never mix with a
+// new run's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -135,6 +136,29 @@ TEST_F(CaptureOutputsTest, ASecondSignalEndsARunBlockedInAWriteAtOnce) {
     }
   }
   close(reader);
+}
+
+TEST_F(CaptureOutputsTest, AKilledRunLeavesNothingBrokenUnderTheAskedForNames) {
+  TempDir out;
+  const std::string raw = out.File("run.raw"), gif = out.File("run.gif"), png = out.File("png");
+  const ToolResult r = RunTool(
+      FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "100000000", "--raw", raw, "--gif", gif, "--png", png},
+      [&] {
+        std::error_code missing;
+        const auto size = fs::file_size(raw + ".partial", missing);
+        return !missing && size > 5 * kRecordBytes;
+      },
+      SIGKILL);
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(NamesIn(out.path()), (std::set<std::string>{"run.raw.partial", "run.gif.partial", "png"}));
+  size_t whole = 0;
+  for (const std::string& name : NamesIn(png)) {
+    if (name.size() > 8 && name.substr(name.size() - 8) == ".partial") continue;
+    Png frame;
+    EXPECT_TRUE(ReadPng(png + "/" + name, frame)) << name;
+    ++whole;
+  }
+  EXPECT_GT(whole, 4u);
 }
 
 TEST_F(CaptureOutputsTest, PngRemovesAnEarlierRunsFramesAndNothingElse) {
