@@ -267,6 +267,7 @@ TEST_F(ConvertRunTest, BadInputsAreNamedWithTheReasonAndLeaveTheOutputAlone) {
       {"model", out.Write("words.obj", std::string("no model here")), "OBJ-file is too small"},
       {"model", out.Write("words.xyz", std::string("no model here")), "No suitable reader found"},
       {"model", kModels + "OBJ/point_cloud.obj", "the file has no triangles"},
+      {"model", out.Write("empty.stl", std::string("solid none\nendsolid none\n")), "the file has no triangles"},
       {"model", out.Write("nan.obj", std::string("v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")), "not a number (NaN)"},
       {"model", out.Write("huge.obj", std::string("v 1e30 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")), "beyond the 1e+20"},
       {"model", kModels + "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "a coordinate is infinite"},
