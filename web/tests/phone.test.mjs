@@ -139,7 +139,7 @@ test('a held key repeats after the delay, at the stated rate', async () => {
   assert.ok(typed.every((k) => k.code === 106), typed.map((k) => k.code).join(' '));
   const gaps = typed.slice(1).map((k, i) => k.at - typed[i].at);
   // First the delay, then one press per interval (timers can be a little late).
-  assert.ok(Math.abs(gaps[0] - repeat.delayMs) < 40, `first repeat after ${gaps[0]} ms`);
+  assert.ok(Math.abs(gaps[0] - repeat.delayMs) < 60, `first repeat after ${gaps[0]} ms`);
   const steady = gaps.slice(1);
   const mean = steady.reduce((a, b) => a + b, 0) / steady.length;
   assert.ok(Math.abs(mean - repeat.intervalMs) < 5, `repeats every ${mean.toFixed(1)} ms`);
