@@ -86,6 +86,17 @@ test('upright: the screen the full width, the on-screen keys below it, texts for
   assert.match(text, /Tap the keys/);
   assert.match(text, /Choose your own/);
   assert.doesNotMatch(text, /press|Drop/i);
+
+  // Fullscreen upright: the same, on black.
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  await page.waitForTimeout(200);
+  const full = await layout();
+  checkFits(full, PORTRAIT);
+  assert.equal(full.canvas.width, PORTRAIT.width);
+  for (const key of full.keys) assert.ok(key.y >= full.canvas.y + full.canvas.height, `${key.name} over the screen`);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
 });
 
 test('on its side: the keys either side of the screen, all of it in the window', async () => {
