@@ -261,7 +261,7 @@
   async function screenshot() {
     const shown = current && current.shownPicture ? current.shownPicture() : null;
     if (shown === null || shown.number < 0) {
-      say('There is no picture to save yet.');
+      say(status.state === 'ended' ? 'The demo has ended: there is no picture to save.' : 'There is no picture to save yet.');
       return;
     }
     pngModule = pngModule || await import(`./${asset('png.mjs')}`);
