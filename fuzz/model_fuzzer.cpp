@@ -6,6 +6,7 @@
 
 #include "bundle.h"
 #include "display/video.h"
+#include "driver/scene_layout.h"
 #include "engine3d/engine.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"
@@ -31,9 +32,9 @@ void CheckObject(int16_t object, int16_t firstFace) {
 
 void DrawTurning(int16_t object) {
   const Object3D& o = ObjectTable[object];
-  MoveObjectX(object, 100);
-  MoveObjectY(object, -40);
-  MoveObjectZ(object, 200);
+  MoveObjectX(object, scene::kBallStartX);
+  MoveObjectY(object, scene::kBallStartY);
+  MoveObjectZ(object, scene::kBallStartZ);
   for (int step = 0; step < 4; ++step) {
     RotateObjectX(object, 90);
     RotateObjectY(object, 65);

@@ -6,5 +6,6 @@ set -euo pipefail
   libsdl2-dev libx11-dev libpng-dev libgif-dev \
   libstb-dev libimagequant-dev libassimp-dev libmeshoptimizer-dev assimp-testmodels \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xdotool imagemagick python3 \
+  xvfb xdotool imagemagick python3 x11-utils \
+  desktop-file-utils man-db groff-base dpkg-dev \
   clang libclang-rt-14-dev valgrind

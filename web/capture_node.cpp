@@ -16,7 +16,7 @@
 #include "host/data_folder.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "host/recording.h"
+#include "host/headless_run.h"
 #include "pc/machine.h"
 
 namespace {
@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "firedemo-capture-node: --raw FILE is needed\nTry 'firedemo-capture-node --help'.\n");
     return 2;
   }
-  recording::Recording replay;
+  headless::Run run;
   std::string error;
-  if (!options.replay.empty() && !recording::Load(options.replay, replay, error)) {
+  if (!headless::PrepareRun(options, &run, &error)) {
     std::fprintf(stderr, "firedemo-capture-node: %s\n", error.c_str());
     return 2;
   }
@@ -69,11 +69,7 @@ int main(int argc, char** argv) {
   }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
   headless::OnRefresh(Record);
-  headless::TypeKeys(options.keys);
-  // As firedemo-capture: a replay runs to its end unless --frames says otherwise.
-  const bool toReplayEnd = !options.replay.empty() && !options.framesGiven;
-  if (!options.replay.empty()) recording::StartReplay(replay, options.replay, kProgram.name, toReplayEnd);
-  headless::EndAfterRetraceStarts(toReplayEnd ? 0 : options.frames + 1);
+  headless::StartRun(options, run, kProgram.name);
   const int demoStatus = RunDemo();
   if (std::fclose(raw) != 0 && !failed) {
     std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));

@@ -74,7 +74,8 @@
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
-    // async (file) => ({ name, bytes }) or null when the file is not for it.
+    // async (file) => ({ name, bytes }) or null when the file is not for it,
+    // or ({ note }) for a file it can only tell about.
     // Such a module is a file of its own in web/, listed with the page's
     // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
@@ -88,6 +89,7 @@
   let restartPending = false;
   let restartNotice = '';
   let replayText = null;    // a recording for the next start to replay
+  let replayName = '';      // where it came from, for messages
   let lastRecording = null;  // the recording of the run that ended last
 
   // The device pixel box is exact where the browser gives it and agrees
@@ -156,6 +158,9 @@
     }
     const files = new Map([...packaged, ...userFiles]);
     const replay = replayText;
+    const source = replayName;
+    // The host's messages name the file it replays, which the user never saw.
+    const named = (text) => (replay === null ? text : text.split(REPLAY_FILE).join(source));
     status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
@@ -167,8 +172,8 @@
         for (const [name, bytes] of files) m.FS.writeFile(name, bytes);
         if (replay !== null) m.FS.writeFile(REPLAY_FILE, replay);
       }],
-      print: say,
-      printErr: (text) => { console.error(text); say(text); },
+      print: (text) => say(named(text)),
+      printErr: (text) => { console.error(named(text)); say(named(text)); },
       onMode: (mode) => {
         if (mode !== GRAPHICS_MODE) return;
         status.state = 'running';
@@ -182,7 +187,8 @@
         status.picture = module.shown ? module.shown[2] : -1;
         if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
       },
-      onExit: () => ended(module, 'The demo has ended.'),
+      onExit: (code) => ended(module, replay !== null && code === BAD_RECORDING
+        ? `${source} could not be replayed.` : 'The demo has ended.'),
       onAbort: (what) => ended(module, `The demo stopped: ${what}`),
     };
     replayText = null;
@@ -211,9 +217,10 @@
 
   // Ends the running demo as Escape would, then starts it with these files
   // (and this recording to replay).
-  function restartWith(files, notice = '', replay = null) {
+  function restartWith(files, notice = '', replay = null, name = '') {
     userFiles = files;
     replayText = replay;
+    replayName = name;
     if (current !== null) {
       restartPending = true;
       restartNotice = notice;
@@ -276,6 +283,7 @@
   // whole recording at the end; it replays REPLAY_FILE when the page writes
   // one before the run.
   const REPLAY_FILE = 'replay.fdr';
+  const BAD_RECORDING = 2;  // the program's status when it cannot read the recording
   const SLOWEST = 3;  // 1/8 speed
   const viewerOf = (module) => (module !== null && module.viewer) || null;
   const canPause = (module) => viewerOf(module) !== null && typeof module.viewer.setPaused === 'function';
@@ -324,6 +332,7 @@
 
   const RECORDING_FIRST_LINE = 'firedemo-recording';
   const LINK_KEY = 'r';  // the address's #r=...: a recording, deflated, in base64url
+  const LONGEST_LINK = 2000000;  // characters; browsers keep addresses to about 2 MB
 
   async function squeeze(bytes, stream) {
     return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
@@ -357,6 +366,10 @@
     const text = currentRecording();
     if (text === null) return;
     const link = await recordingLink(text);
+    if (link.length > LONGEST_LINK) {
+      say(`This run is too long for a link (${link.length.toLocaleString('en')} characters); save the recording instead.`);
+      return;
+    }
     status.lastLink = link;
     if (status.touch && navigator.share) {
       try {
@@ -561,6 +574,10 @@
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
           const made = await convert(file);
+          if (made && made.note) {  // a file it can only explain
+            notes.push(made.note);
+            break;
+          }
           if (made) {
             file = new File([made.bytes], made.name);
             break;
@@ -582,7 +599,7 @@
       return;
     }
     if (chosen.size === 0 && recordings.length === 0) {
-      say(`Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`);
+      say([...notes, `Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`].join('\n'));
       return;
     }
     if (ignored.length) notes.push(`Not used: ${ignored.join(', ')}.`);
@@ -592,7 +609,8 @@
         return;
       }
       notes.unshift(`Replaying ${recordings[0].name}.`);
-      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT).text());
+      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT).text(),
+        recordings[0].name);
       return;
     }
     restartWith(chosen, notes.join('\n'));
@@ -628,6 +646,7 @@
     if (fragment === null) return start();
     try {
       replayText = await recordingOfLink(fragment);
+      replayName = "The link's recording";
     } catch (e) {
       return start(`The link's recording could not be read (${e.message}); the demo runs without it.`);
     }

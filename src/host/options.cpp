@@ -116,7 +116,7 @@ const Entry kEntries[] = {
   {"--window", "WxH", kWindow,
    "window size in pixels, at least 320x200 (default:\n"
    "1280x960, or the largest multiple of 320x240 the\n"
-   "screen has room for)",
+   "screen has room for; of 320x200 with --aspect square)",
    TakeWindow},
   {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 51", TakeScale},
   {"--integer", nullptr, kWindow, "only whole-number scale factors, black borders around",

@@ -1,5 +1,6 @@
 // The scene: what set-up leaves, what a frame shows, what the keys do, and
-// how it carries on without its data files.
+// how it carries on without its data files. The numbers are written out on
+// purpose, not taken from scene_layout.h: they pin it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 
 #include "display/video.h"
 #include "driver/scene.h"
-#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
 #include "image/image_table.h"

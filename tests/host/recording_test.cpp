@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "host/sha256.h"
+#include "files.h"
+#include "host/headless.h"
+#include "pc/pc.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 
@@ -157,6 +160,56 @@ TEST(RecordingTest, AFullDiskLeavesNoRecordingUnderItsName) {
   EXPECT_FALSE(Save(disk.File("big.fdr"), Format(r, "ended"), error));
   EXPECT_NE(error.find("big.fdr"), std::string::npos) << error;
   EXPECT_FALSE(Load(disk.File("big.fdr"), r, error));
+}
+
+// Keys read by the key checks, as the frame loop reads them.
+void ReadKeys(const std::string& keys) {
+  for (char c : keys) {
+    machine::PushKey(static_cast<uint8_t>(c));
+    ASSERT_EQ(kbhit(), 1);
+    getch();
+  }
+}
+
+TEST(RecordingTest, TheRecorderKeepsThePartialFileCurrentAndMakesItWholeAtTheEnd) {
+  headless::ResetMachine();
+  test::TempDir dir;
+  const std::string path = dir.File("s.fdr");
+  Recorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Start(path, "firedemo 9.9", error)) << error;
+  ReadKeys("jk");
+  recorder.Update();
+  // Ended at once from here, the partial file would hold every key so far.
+  EXPECT_EQ(test::ReadFile(path + ".partial").rfind("firedemo-recording 1\nprogram firedemo 9.9\ndata ", 0), 0u);
+  EXPECT_NE(test::ReadFile(path + ".partial").find("\n1 106\n2 107\n"), std::string::npos);
+  Recording r;
+  EXPECT_FALSE(Load(path, r, error));
+  ReadKeys("\x1b");
+  ASSERT_TRUE(recorder.Finish("ended at picture 3: Escape read", error)) << error;
+  ASSERT_TRUE(Load(path, r, error)) << error;
+  EXPECT_EQ(KeysOf(r), (Keys{{1, 106}, {2, 107}, {3, 27}}));
+  EXPECT_EQ(r.program, "firedemo 9.9");
+  EXPECT_EQ(r.data.size(), 4u);
+  const std::string text = test::ReadFile(path);
+  EXPECT_EQ(text.substr(text.size() - 34), "# ended at picture 3: Escape read\n");
+  EXPECT_EQ(test::ReadFile(path + ".partial"), "");
+}
+
+TEST(RecordingTest, TheRecorderOnAFullDiskSaysSoAndLeavesNoFileUnderTheName) {
+  test::SmallDisk disk("16k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  headless::ResetMachine();
+  Recorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Start(disk.File("s.fdr"), "firedemo", error)) << error;
+  for (int i = 0; i < 40; ++i) {
+    ReadKeys(std::string(100, 'j'));
+    recorder.Update();
+  }
+  EXPECT_FALSE(recorder.Finish("ended", error));
+  EXPECT_NE(error.find("s.fdr"), std::string::npos) << error;
+  EXPECT_EQ(test::ReadFile(disk.File("s.fdr")), "");
 }
 
 }  // namespace

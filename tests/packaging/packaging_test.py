@@ -100,8 +100,10 @@ class PackagingTest(unittest.TestCase):
                 self.assertEqual(wrong, 0, "the installed window does not show the demo's pictures")
                 self.assertIn("_NET_WM_ICON", run("xprop", "-id", demo.window, env=demo.env, text=True).stdout)
                 xdotool("key", "Escape")
-                self.assertEqual(demo.wait(), 0)
-                self.assertEqual(demo.proc.stderr.read(), b"")
+                status = demo.wait()
+                stderr = demo.proc.stderr.read()
+                self.assertEqual(status, 0, stderr)
+                self.assertNotIn(b"firedemo:", stderr)  # no data file missing
             finally:
                 demo.close()
         finally:

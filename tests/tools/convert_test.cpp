@@ -203,7 +203,9 @@ TEST(PictureDecodeTest, RefusesWhatIsNoPictureWithItsReason) {
       {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\0\0\0\0\1\x08\x06\0\0\0", 29),
        "the picture has no pixels (0 x 1)"},
       {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x50\0\0\0\0\1\x08\x06\0\0\0", 29),
-       "the picture is too large (20480 x 1, at most 16384 a side)"},
+       "the picture is too large (20480 x 1, at most 16384 a side and 50 million pixels)"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x30\0\0\0\x30\0\x08\x06\0\0\0", 29),
+       "the picture is too large (12288 x 12288, at most 16384 a side and 50 million pixels)"},
   };
   for (const Case& c : cases) {
     RgbaPicture picture;

@@ -4,6 +4,7 @@ screenshots, window sizes and shapes, Alt+Enter, no display, and data files
 that are not files."""
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -182,9 +183,11 @@ class DesktopTest(unittest.TestCase):
         geometry = xdotool("getwindowgeometry", demo.window)
         self.assertIn("320x200", geometry)
 
-    def test_alt_enter_twice_comes_back_to_the_same_size_and_picture(self):
+    def test_alt_enter_twice_comes_back_to_the_same_size_and_picture_and_host_keys_stay_out(self):
         vram, dac = captured_record(10)
-        demo = self.start("--window", "960x720")
+        folder = self.temp_folder()
+        recording = os.path.join(folder, "session.txt")
+        demo = self.start("--window", "960x720", "--record", recording, "--screenshots", folder)
         time.sleep(0.5)
         for _ in range(2):
             xdotool("key", "alt+Return")
@@ -193,8 +196,13 @@ class DesktopTest(unittest.TestCase):
         shot = screenshot(demo.window)
         self.assertEqual(shot[:2], (960, 720))
         self.assertEqual(shows_overlay(shot, (0, 0, 960, 720), vram, dac), 0)
-        xdotool("key", "Escape")
+        # The demo reads only "k" and Escape: the window's keys never reach it.
+        xdotool("key", "--delay", "60", "F12", "Print", "k", "Escape")
         self.assertEqual(demo.wait(), 0)
+        with open(recording) as f:
+            codes = [int(line.split()[1]) for line in f if re.fullmatch(r"\d+ \d+\n", line)]
+        self.assertEqual(codes, [ord("k"), 27])
+        self.assertGreaterEqual(len(os.listdir(folder)), 3)  # the recording and at least one screenshot pair
 
     def test_without_a_display_it_says_so_and_ends_at_once(self):
         no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}

@@ -9,6 +9,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -106,7 +107,7 @@ class RecordingTest(unittest.TestCase):
         press("plus", "plus", "j", wait=0.29)
         press("F12", wait=0.11)
         press("Escape")
-        self.assertEqual(demo.wait(), 0)
+        self.assertEqual(demo.wait(), 0, demo.proc.stderr.read())
         self.assertFalse(os.path.exists(recording + ".partial"))
 
         keys = key_lines(recording)
@@ -149,10 +150,31 @@ class RecordingTest(unittest.TestCase):
         self.assertEqual(demo.wait(timeout=30), 0)
         self.assertEqual(key_lines(again), keys)
 
+    def test_a_recording_is_whole_however_the_run_ends_even_while_paused(self):
+        for how, status, ending in (("close", 0, "the window was closed"),
+                                    (signal.SIGTERM, 143, "signal 15 (Terminated)")):
+            with self.subTest(how=how):
+                recording = os.path.join(self.dir, f"{status}.fdr")
+                demo = Demo(self.display, ["--record", recording])
+                self.addCleanup(demo.close)
+                time.sleep(0.4)
+                xdotool("key", "j", "k", "p")
+                paused_picture(demo)
+                if how == "close":
+                    subprocess.run([ARGS.close_window, demo.window], check=True, env=demo.env, timeout=10)
+                else:
+                    demo.proc.send_signal(how)
+                self.assertEqual(demo.wait(), status, demo.proc.stderr.read())
+                self.assertFalse(os.path.exists(recording + ".partial"))
+                keys = key_lines(recording)
+                self.assertEqual([code for _, code in keys], [106, 107, 27])
+                with open(recording) as f:
+                    self.assertTrue(f.read().endswith(f"# ended at picture {keys[-1][0]}: {ending}\n"))
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for name in ("--firedemo", "--capture", "--data"):
+    for name in ("--firedemo", "--capture", "--close-window", "--data"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
     window_test.ARGS = ARGS

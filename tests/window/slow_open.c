@@ -1,6 +1,7 @@
 /* Preloaded into firedemo by the window test: opening the file named by
-   FIREDEMO_SLOW_FILE takes FIREDEMO_SLOW_SECONDS, as on a slow mount. The
-   wait goes on through signals, as an uninterruptible read does. */
+   FIREDEMO_SLOW_FILE takes FIREDEMO_SLOW_SECONDS, as on a slow mount, from
+   its FIREDEMO_SLOW_OPENING-th opening on (default the first). The wait
+   goes on through signals, as an uninterruptible read does. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -13,7 +14,10 @@ FILE* fopen(const char* path, const char* mode) {
   if (real == NULL) real = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen");
   const char* slow = getenv("FIREDEMO_SLOW_FILE");
   const char* seconds = getenv("FIREDEMO_SLOW_SECONDS");
-  if (slow != NULL && seconds != NULL && strcmp(path, slow) == 0) {
+  const char* opening = getenv("FIREDEMO_SLOW_OPENING");
+  static int openings = 0;
+  if (slow != NULL && seconds != NULL && strcmp(path, slow) == 0 &&
+      ++openings >= (opening != NULL ? atoi(opening) : 1)) {
     struct timespec until;
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += atoi(seconds);

@@ -9,9 +9,11 @@ within a second of the click or the signal.
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -84,6 +86,10 @@ def overlay_pixels(vram):
             if (y < 20 and y > 0) or v in TEXT_COLOURS or v in MURAL_COLOURS:
                 yield x, y, v
 
+# Opening ball.mdl takes 30 s, as on a slow mount. A sanitizer build's
+# runtime would refuse to come after the preloaded library.
+SLOW_FILE = {}
+
 
 class Demo:
     """firedemo running in the Xvfb display, with its window found."""
@@ -124,8 +130,8 @@ class WindowTest(unittest.TestCase):
         cls.xvfb.terminate()
         cls.xvfb.wait()
 
-    def start(self, extra_env=None):
-        demo = Demo(self.display, extra_env=extra_env)
+    def start(self, *args, extra_env=None):
+        demo = Demo(self.display, list(args), extra_env=extra_env)
         self.addCleanup(demo.close)
         return demo
 
@@ -183,18 +189,14 @@ class WindowTest(unittest.TestCase):
             self.assertNotIn(b"did not answer", demo.proc.stderr.read())
 
     def test_held_up_it_still_ends_within_a_second_of_a_click_or_signal(self):
-        # Loading: opening ball.mdl takes 30 s, as on a slow mount. Display:
-        # the X server stops, so the next picture put in the window waits.
+        # Loading: opening ball.mdl is slow (SLOW_FILE). Display: the X
+        # server stops, so the next picture put in the window waits.
         # After a close the status is 1: the run's files were not finished.
         cases = [("loading", "close", 1), ("loading", signal.SIGINT, 130), ("loading", signal.SIGTERM, 143),
                  ("loading", signal.SIGHUP, 129), ("display", signal.SIGINT, 130)]
-        slow_file = {"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl", "FIREDEMO_SLOW_SECONDS": "30",
-                     # A sanitizer build's runtime would refuse to come after the preloaded library.
-                     "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                                            "verify_asan_link_order=0"]))}
         for held, how, status in cases:
             with self.subTest(held=held, how=str(how)):
-                demo = self.start(slow_file if held == "loading" else None)
+                demo = self.start(extra_env=SLOW_FILE if held == "loading" else None)
                 time.sleep(0.5)
                 if held == "display":
                     self.xvfb.send_signal(signal.SIGSTOP)
@@ -214,10 +216,76 @@ class WindowTest(unittest.TestCase):
                 self.assertLess(took, 1.0, f"ended {took:.2f} s after")
                 self.assertIn(b"firedemo: did not answer within a second", demo.proc.stderr.read())
 
+    def recording_folder(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        return folder
+
+    def assert_whole_recording(self, path):
+        with open(path) as f:
+            last = f.read().splitlines()[-1]
+        self.assertRegex(last, r"^# ended at picture \d+: ")
+        replay = subprocess.run([ARGS.capture, "--data", ARGS.data, "--replay", path, "--raw", os.devnull],
+                                capture_output=True, timeout=60)
+        self.assertEqual(replay.returncode, 0, replay.stderr)
+
+    def test_a_recording_is_whole_however_the_run_ends(self):
+        for how, status in (("close", 0), (signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+            with self.subTest(how=str(how)):
+                folder = self.recording_folder()
+                path = os.path.join(folder, "run.rec")
+                demo = self.start("--record", path)
+                xdotool("key", "--delay", "40", "k", "k", "i")
+                time.sleep(0.3)
+                if how == "close":
+                    subprocess.run([ARGS.close_window, demo.window], check=True, env=demo.env, timeout=10)
+                else:
+                    demo.proc.send_signal(how)
+                self.assertEqual(demo.wait(), status)
+                self.assertEqual(os.listdir(folder), ["run.rec"])
+                self.assert_whole_recording(path)
+
+    def test_a_recording_cut_short_is_left_partial(self):
+        # Held up loading a data file, a second signal ends the run at once.
+        # (The recording's header reads the data files first, at full speed.)
+        folder = self.recording_folder()
+        path = os.path.join(folder, "run.rec")
+        demo = self.start("--record", path, extra_env=dict(SLOW_FILE, FIREDEMO_SLOW_OPENING="2"))
+        time.sleep(0.5)
+        began = time.monotonic()
+        demo.proc.send_signal(signal.SIGINT)
+        time.sleep(0.1)
+        demo.proc.send_signal(signal.SIGINT)
+        self.assertEqual(demo.wait(), 130)
+        self.assertLess(time.monotonic() - began, 0.6)
+        self.assertIn(b"firedemo: ended at once by a second signal", demo.proc.stderr.read())
+        self.assertEqual(os.listdir(folder), ["run.rec.partial"])
+
+    def test_a_recording_on_a_full_disk_fails_and_is_left_partial(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small tmpfs needs root")
+        folder = self.recording_folder()
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", folder], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", folder])
+        with open(os.path.join(folder, "filler"), "wb") as f:
+            f.write(b"x" * 4096)
+        path = os.path.join(folder, "run.rec")
+        demo = self.start("--record", path)
+        xdotool("key", "k")
+        time.sleep(0.3)
+        demo.proc.send_signal(signal.SIGINT)
+        self.assertEqual(demo.wait(), 1)
+        self.assertIn(f"No space left on device; what was written is kept as {path}.partial".encode(),
+                      demo.proc.stderr.read())
+        self.assertEqual(sorted(os.listdir(folder)), ["filler", "run.rec.partial"])
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     for name in ("--firedemo", "--capture", "--close-window", "--slow-open", "--data"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
+    SLOW_FILE.update({"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl", "FIREDEMO_SLOW_SECONDS": "30",
+                      "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                             "verify_asan_link_order=0"]))})
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -14,6 +14,7 @@
 #include "frame.h"
 #include "host/data_folder.h"
 #include "host/headless.h"
+#include "host/headless_run.h"
 #include "host/options.h"
 #include "host/output_file.h"
 #include "host/recording.h"
@@ -204,9 +205,9 @@ int Run(const Options& options) {
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
                     gif = Absolute(options.gif);
   // A recording is read before the run, so a bad one costs nothing.
-  recording::Recording replay;
+  headless::Run run;
   std::string replayError;
-  if (!options.replay.empty() && !recording::Load(options.replay, replay, replayError)) {
+  if (!headless::PrepareRun(options, &run, &replayError)) {
     Complain(replayError);
     return 2;
   }
@@ -241,16 +242,11 @@ int Run(const Options& options) {
     }
   }
 #endif
-  // A replay runs to its end (its Escape, or its last key) unless --frames says otherwise.
-  const bool toReplayEnd = !options.replay.empty() && !options.framesGiven;
-  const int64_t replayEnd = replay.keys.empty() ? 1 : replay.keys.back().picture + 1;
-  state.expected = (toReplayEnd ? replayEnd : options.frames) + 1;
+  state.expected = run.loopFrames + 1;
   state.progress = isatty(STDERR_FILENO) == 1;
 
   headless::OnRefresh(Record);
-  headless::TypeKeys(options.keys);
-  if (!options.replay.empty()) recording::StartReplay(replay, options.replay, kProgram.name, toReplayEnd);
-  headless::EndAfterRetraceStarts(toReplayEnd ? 0 : options.frames + 1);
+  headless::StartRun(options, run, kProgram.name);
   host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();

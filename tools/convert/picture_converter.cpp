@@ -44,7 +44,9 @@ const Role* FindRole(const std::string& name) {
 
 namespace {
 
-constexpr int kMaxSide = 16384;  // larger inputs are refused before decoding
+// Larger inputs are refused before decoding (each pixel takes 4 bytes).
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = 50000000;
 
 // The hottest fire pixels reach the first 16 entries of the mural's range,
 // so its entries 1 to 15 go on with the fire's magenta ramp (the picture
@@ -130,9 +132,9 @@ bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& 
                                            : "damaged or unsupported picture (" + reason + ")";
     return false;
   }
-  if (w > kMaxSide || h > kMaxSide) {
+  if (w > kMaxSide || h > kMaxSide || static_cast<int64_t>(w) * h > kMaxPixels) {
     error = "the picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ", at most " +
-            std::to_string(kMaxSide) + " a side)";
+            std::to_string(kMaxSide) + " a side and 50 million pixels)";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);

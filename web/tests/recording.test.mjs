@@ -143,4 +143,17 @@ test('a dropped recording replays it; a malformed one or a bad link says so', as
   assert.match(await other.locator('#messages').textContent(), /The link's recording could not be read/);
   await other.close();
   assert.deepEqual(problems, []);
+
+  // A recording the demo refuses: its message, under the dropped file's name.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['firedemo-recording 1\n4 106\n3 27\n'], 'bad.fdr'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => window.firedemo.state === 'ended');
+  assert.match(await page.locator('#messages').textContent(), /bad\.fdr:3: FRAME 3 is before the previous line's 4/);
+  assert.equal(await page.locator('#ended-text').textContent(), 'bad.fdr could not be replayed.');
+  await page.locator('#restart').click();
+  await running(page);
+  assert.equal(await viewer(page).then((v) => v.replaying), false);
 });

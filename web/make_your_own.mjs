@@ -1,0 +1,57 @@
+// Pictures and models dropped onto the page (or picked with the file
+// button). The demo reads its own formats only, and the page does not turn
+// other files into them: firedemo-convert chooses a picture's colours with
+// libimagequant, which exists here only as a native library (no source to
+// build for the page), and another quantiser would give other colours than
+// the command gives for the same picture. So such a file is answered with
+// the command that converts it; the files that command writes can then be
+// dropped here.
+
+const PICTURE_STARTS = [
+  [0x89, 0x50, 0x4e, 0x47],  // PNG
+  [0xff, 0xd8, 0xff],        // JPEG
+  [0x42, 0x4d],              // BMP
+];
+const PICTURE_EXTENSIONS = ['png', 'jpg', 'jpeg', 'tga', 'bmp'];
+const MODEL_EXTENSIONS = ['obj', 'stl', 'ply', 'gltf', 'glb', '3ds', 'fbx', 'dae', 'off', 'blend', 'x3d', 'lwo'];
+
+// The role a picture's name suggests, if any.
+const ROLE_WORDS = [
+  ['mural', /mural|title|logo|banner/i],
+  ['text', /text|caption|label|keys/i],
+  ['chrome', /chrome|texture|sky|reflect/i],
+];
+const ROLE_FILES = { mural: 'mural.uta', text: 'text.uta', chrome: 'chrome.uta' };
+
+const extensionOf = (name) => (name.includes('.') ? name.split('.').pop().toLowerCase() : '');
+const quoted = (name) => (/^[\w.+-]+$/.test(name) ? name : `'${name.replace(/'/g, "'\\''")}'`);
+
+// What to tell about a file the demo cannot read, or null when it is not a
+// picture or a model.
+export function explanation(name, head) {
+  const extension = extensionOf(name);
+  const picture = PICTURE_STARTS.some((start) => start.every((b, i) => head[i] === b))
+    || PICTURE_EXTENSIONS.includes(extension);
+  if (picture) {
+    const role = (ROLE_WORDS.find(([, words]) => words.test(name)) || [])[0];
+    const command = `firedemo-convert picture --as ${role || 'mural'} ${quoted(name)}`;
+    const other = role ? '' : ' (--as text for the caption, --as chrome for the ball\'s texture)';
+    return `${name} is a picture: the page runs the demo's own files only. Make it one with `
+      + `"${command}"${other}, then drop the ${ROLE_FILES[role || 'mural']} it writes here.`;
+  }
+  if (MODEL_EXTENSIONS.includes(extension)) {
+    return `${name} is a model: the page runs the demo's own files only. Make it one with `
+      + `"firedemo-convert model ${quoted(name)}", then drop the ball.mdl it writes here.`;
+  }
+  return null;
+}
+
+// The page's converter hook: a note for the pictures and models it knows.
+export async function explainFile(file) {
+  const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
+  const note = explanation(file.name, head);
+  return note ? { note } : null;
+}
+
+// On the page (a module runs after page.js has set up its hook).
+if (typeof window !== 'undefined' && window.firedemo) window.firedemo.converters.push(explainFile);
