@@ -2,6 +2,9 @@
 // Frames go through the window surface and our own scaler, never through a
 // GPU renderer, so the cost is the same with or without a GPU.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -35,7 +38,8 @@ constexpr int kPausedWaitMs = 50;
 
 struct WindowState {
   options::Options settings;
-  int windowedWidth = 0, windowedHeight = 0;  // the size to come back to from full screen
+  int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // to come back to from full screen
+  bool coveringScreen = false;  // full screen without a window manager
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   WindowScaler scaler;
@@ -95,6 +99,52 @@ void InitialSize(int& width, int& height) {
   }
 }
 
+// Whether a window manager runs, which is what acts on SDL's full screen
+// request; on a bare X server nothing does.
+bool WindowManagerRuns() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+bool FullScreen() {
+  return win.coveringScreen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// Full screen through the window manager, or without one by covering the
+// screen; back, the window takes its earlier place and size again itself,
+// since nobody else restores them.
+void SetFullScreen(bool full) {
+  if (full == FullScreen()) return;
+  if (full) {
+    SDL_GetWindowPosition(win.window, &win.windowedX, &win.windowedY);
+    SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
+  }
+  if (win.coveringScreen || (full && !WindowManagerRuns())) {
+    SDL_Rect place = {win.windowedX, win.windowedY, win.windowedWidth, win.windowedHeight};
+    if (full) SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &place);
+    SDL_SetWindowPosition(win.window, place.x, place.y);
+    SDL_SetWindowSize(win.window, place.w, place.h);
+    win.coveringScreen = full;
+  } else {
+    SDL_SetWindowFullscreen(win.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
+  }
+  win.needsFullRedraw = true;
+}
+
 [[noreturn]] void NoWindow(const char* reason) {
   std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", reason);
   std::exit(1);
@@ -107,11 +157,12 @@ void OpenWindow() {
   InitialSize(width, height);
   win.windowedWidth = width;
   win.windowedHeight = height;
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | (win.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE);
   if (win.window == nullptr) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();
+  if (win.settings.fullscreen) SetFullScreen(true);
   machine::SetKeyBufferLimit(kKeyBufferLimit);
   win.needsFullRedraw = true;
   // For measuring: one line per refresh put in the window, its number (from
@@ -149,20 +200,12 @@ void CloseWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Back from full screen the window takes its earlier size again itself:
-// without a window manager nobody else restores it.
-void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (!full) SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
-  SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
-  win.needsFullRedraw = true;
-}
+
 
 // The window manager keeps the minimum size; without one, the window does.
 void KeepMinimumSize(int width, int height) {
   if (width >= kMinimumWidth && height >= kMinimumHeight) return;
-  if ((SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  if (FullScreen()) return;
   SDL_SetWindowSize(win.window, std::max(width, kMinimumWidth), std::max(height, kMinimumHeight));
 }
 
@@ -268,7 +311,7 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     return;
   }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-    if (!event.repeat) ToggleFullscreen();
+    if (!event.repeat) SetFullScreen(!FullScreen());
     return;
   }
   if (!(mod & (KMOD_CTRL | KMOD_ALT)) && ViewerKey(key, event.repeat != 0)) return;

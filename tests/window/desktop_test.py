@@ -163,6 +163,7 @@ class DesktopTest(unittest.TestCase):
             (["--integer", "--window", "1000x820"], (1000, 820), (20, 10, 960, 800)),
             (["--integer", "--aspect", "square", "--window", "1000x820"], (1000, 820), (20, 110, 960, 600)),
             (["--integer", "--scale", "5"], (1600, 1200), (0, 0, 1600, 1200)),
+            (["--fullscreen", "--aspect", "square"], (1920, 1200), (0, 0, 1920, 1200)),
         ]
         for args, size, box in cases:
             with self.subTest(args=args):
@@ -189,9 +190,15 @@ class DesktopTest(unittest.TestCase):
         recording = os.path.join(folder, "session.txt")
         demo = self.start("--window", "960x720", "--record", recording, "--screenshots", folder)
         time.sleep(0.5)
-        for _ in range(2):
-            xdotool("key", "alt+Return")
-            time.sleep(0.6)
+        # Xvfb runs no window manager: the window covers the screen itself.
+        xdotool("key", "alt+Return")
+        time.sleep(0.6)
+        self.assertIn("Geometry: 1920x1200", xdotool("getwindowgeometry", demo.window))
+        shot = screenshot(demo.window)
+        self.assertEqual(shows_overlay(shot, (160, 0, 1600, 1200), vram, dac), 0)
+        self.assertTrue(black_outside(shot, (160, 0, 1600, 1200)))
+        xdotool("key", "alt+Return")
+        time.sleep(0.6)
         self.assertIn("960x720", xdotool("getwindowgeometry", demo.window))
         shot = screenshot(demo.window)
         self.assertEqual(shot[:2], (960, 720))
