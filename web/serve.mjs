@@ -6,11 +6,12 @@
 // or gzip) to clients that accept it; names with a content hash are cached
 // for good, the others revalidated every time.
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, readdir, stat } from 'node:fs/promises';
 import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { brotliCompressSync, constants as zlib, gzipSync } from 'node:zlib';
+import { promisify } from 'node:util';
+import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -27,8 +28,14 @@ const TYPES = {
 const UNCOMPRESSED = new Set(['.png', '.ico']);  // compressed already
 const HASHED = /\.[0-9a-f]{10}\.[a-z]+$/;  // name.0123456789.ext: its content never changes
 
+const COMPRESS = {
+  br: (bytes) => promisify(brotliCompress)(bytes, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9 } }),
+  gzip: (bytes) => promisify(gzip)(bytes, { level: 9 }),
+};
+
 // The bodies of one file as sent, by its path, size and time: the file
-// itself and its compressed forms, made the first time they are asked for.
+// itself and its compressed forms (promises of them, so that one is made
+// once however many ask), made when first asked for.
 const bodies = new Map();
 
 async function bodyOf(file, encoding) {
@@ -37,15 +44,20 @@ async function bodyOf(file, encoding) {
   const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
   let entry = bodies.get(file);
   if (!entry || entry.tag !== tag) {
-    entry = { tag, identity: await readFile(file) };
+    entry = { tag, identity: readFile(file) };
     bodies.set(file, entry);
   }
-  if (!entry[encoding]) {
-    entry[encoding] = encoding === 'br'
-      ? brotliCompressSync(entry.identity, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9 } })
-      : gzipSync(entry.identity, { level: 9 });
+  if (!entry[encoding]) entry[encoding] = entry.identity.then(COMPRESS[encoding]);
+  return { tag, body: await entry[encoding] };
+}
+
+// Compresses the folder's files (in the background, on the thread pool)
+// ahead of the first requests for them.
+async function warm(root) {
+  for (const name of await readdir(root, { recursive: true })) {
+    const file = join(root, name);
+    if (!UNCOMPRESSED.has(extname(file))) for (const encoding of ['br', 'gzip']) bodyOf(file, encoding).catch(() => {});
   }
-  return { tag, body: entry[encoding] };
 }
 
 function encodingFor(request, file) {
@@ -145,6 +157,7 @@ export async function serve(dir, port = 0, host = '127.0.0.1') {
     });
     server.listen(port, host, resolvePromise);
   });
+  warm(root).catch(() => {});
   return server;
 }
 

@@ -451,6 +451,10 @@ void EnterMode(uint8_t mode) {
   if (mode == kModeGraphics && win.window == nullptr) {
     OpenWindow();
     UpdateTitle();
+    // The first picture into a new window costs far more than the others
+    // (the shared image is made and faulted in, here and in the X server):
+    // shown now, before the display's clock starts, it delays no refresh.
+    if (win.window != nullptr) Present(0, VideoMemory, machine::DacEntries());
   }
   if (mode != kModeGraphics) CloseWindow();
 }

@@ -108,11 +108,15 @@ void SetVideoMode(uint8_t mode) {
   if (mode == kModeGraphics) {
     std::memset(videoMemoryBytes, 0, sizeof videoMemoryBytes);
     std::memcpy(vga.dac, kVgaDefaultPalette, sizeof vga.dac);
-    vga.origin = host::Now();
     vga.shownThrough = 0;
     vga.statusRead = false;
   }
   host::EnterMode(mode);
+  // The display's clock starts once the host shows the mode (a window can
+  // take a few refreshes to open): the program's first retrace is then the
+  // one at the end of refresh 0, as on a real card, and its first pictures
+  // are not lost to refreshes that went by while the window opened.
+  if (mode == kModeGraphics) vga.origin = host::Now();
 }
 
 uint8_t ReadPort(uint16_t port) {
