@@ -1,7 +1,7 @@
 // Pictures converted for the scene's roles: fitted or stretched, quantised, written as .uta.
 #include "picture_converter.h"
 
-#include <omp.h>
+#include <dlfcn.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
 
@@ -112,6 +112,15 @@ bool ZeroSized(const std::string& b, int& width, int& height) {
   return width == 0 || height == 0;
 }
 
+// libimagequant shares its work among OpenMP threads, whose sums can come
+// in any order; on one thread the same input always gives the same bytes.
+// OpenMP comes with the library (when it was built with it), so it is
+// looked up rather than linked.
+void OneThread() {
+  using SetThreads = void (*)(int);
+  if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads")) reinterpret_cast<SetThreads>(set)(1);
+}
+
 }  // namespace
 
 bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& error) {
@@ -182,7 +191,7 @@ RgbaPicture ScalePicture(const RgbaPicture& in, int width, int height) {
 bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, IndexedPicture& out,
                      std::string& error) {
   const Role& role = *options.role;
-  omp_set_num_threads(1);  // one thread: the same input always gives the same bytes
+  OneThread();
   std::vector<uint8_t> px = Prepared(in, role.transparent);
   liq_attr* attr = liq_attr_create();
   liq_set_max_colors(attr, role.colours);
