@@ -2,11 +2,7 @@
 // build, run under Node on the same virtual clock, so its frames can be held
 // byte for byte against the native ones. The image writers (PNG, GIF) stay
 // native-only.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -17,6 +13,7 @@
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/headless_run.h"
+#include "host/output_file.h"
 #include "pc/machine.h"
 
 namespace {
@@ -27,15 +24,20 @@ using namespace firedemo;
 // take double there, as the page does.
 static_assert(std::is_same_v<EngineFloat, double>, "the WebAssembly engine computes in double precision");
 
-std::FILE* raw = nullptr;
+// Whole under its name at the end, as the native tool's, or left as
+// FILE.partial.
+host::OutputFile raw;
 bool failed = false;
+
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "firedemo-capture-node: writing --raw %s\n", message.c_str());
+  failed = true;
+}
 
 void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   if (failed) return;
-  if (std::fwrite(videoMemory, 1, capture::kPixels, raw) != capture::kPixels ||
-      std::fwrite(dac, 1, capture::kDacBytes, raw) != capture::kDacBytes) {
-    std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));
-    failed = true;
+  if (!raw.Write(videoMemory, capture::kPixels) || !raw.Write(dac, capture::kDacBytes)) {
+    Fail(raw.FailureMessage());
     machine::PushEscapeFirst();  // ends the run after the frame on the screen
   }
 }
@@ -62,18 +64,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "firedemo-capture-node: %s\n", error.c_str());
     return 2;
   }
-  raw = std::fopen(data_folder::Absolute(options.raw).c_str(), "wb");
-  if (raw == nullptr) {
-    std::fprintf(stderr, "firedemo-capture-node: --raw %s: %s\n", options.raw.c_str(), std::strerror(errno));
+  if (!raw.Open(data_folder::Absolute(options.raw), error)) {
+    std::fprintf(stderr, "firedemo-capture-node: --raw %s\n", error.c_str());
     return 2;
   }
-  if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  if (!data_folder::EnterForRun(kProgram.name, options.data)) {
+    raw.Discard();
+    return 2;
+  }
   headless::OnRefresh(Record);
   headless::StartRun(options, run, kProgram.name);
   const int demoStatus = RunDemo();
-  if (std::fclose(raw) != 0 && !failed) {
-    std::fprintf(stderr, "firedemo-capture-node: writing --raw: %s\n", std::strerror(errno));
-    failed = true;
-  }
+  if (!failed && !raw.Commit(error)) Fail(error);
   return failed ? 1 : demoStatus;
 }

@@ -260,8 +260,7 @@
       return;
     }
     pngModule = pngModule || await import(`./${asset('png.mjs')}`);
-    const deflate = async (bytes) => new Uint8Array(
-      await new Response(new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+    const deflate = (bytes) => squeeze(bytes, new CompressionStream('deflate'));
     const png = await pngModule.encodeIndexedPng(320, 200, shown.frame, pngModule.paletteOfDac(shown.dac), deflate);
     download(new Blob([png], { type: 'image/png' }), `firedemo-${String(shown.number).padStart(6, '0')}.png`);
   }
@@ -334,6 +333,7 @@
   const LINK_KEY = 'r';  // the address's #r=...: a recording, deflated, in base64url
   const LONGEST_LINK = 2000000;  // characters; browsers keep addresses to about 2 MB
 
+  // Bytes through a compression or decompression stream.
   async function squeeze(bytes, stream) {
     return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
   }

@@ -128,7 +128,12 @@ bool OutputFile::Flush() {
 
 bool SyncFolder(const std::string& folder, std::string& error) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef __EMSCRIPTEN__
+  sync();  // its C library has no syncfs
+  if (fd < 0) {
+#else
   if (fd < 0 || syncfs(fd) != 0) {
+#endif
     error = folder + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
     return false;

@@ -255,10 +255,15 @@ test('F12 saves the picture shown as firedemo-NNNNNN.png, the capture tool\'s pi
   assert.ok(png.indices.equals(want.subarray(0, PIXELS)), 'the pixels are video memory');
   const palette = Buffer.from(Array.from({ length: 256 }, (_, i) => colourOf(want, i)).flat());
   assert.ok(png.palette.equals(palette), 'the palette is the colour table');
+  // The button does the same.
+  const [again] = await Promise.all([page.waitForEvent('download'), page.locator('[data-action="screenshot"]').click()]);
+  assert.match(again.suggestedFilename(), /^firedemo-\d{6}\.png$/);
+  assert.ok(Number(again.suggestedFilename().slice(9, 15)) > number);
   assert.deepEqual(problems, []);
 });
 
 test('Tab reaches every control while the demo runs, focus shows, and keys still reach the demo', async () => {
+  await page.mouse.click(2, 2);  // Tab goes on from the top of the page
   await page.evaluate(() => document.activeElement.blur());
   const visible = await page.evaluate(() => [...document.querySelectorAll('button')]
     .filter((b) => b.checkVisibility()).map((b) => b.getAttribute('aria-label') || b.textContent.trim()));

@@ -1,36 +1,45 @@
 // The page's first visit (what it downloads, how soon the first picture
-// shows) and the visits after it with the server gone: the service worker
-// keeps the build's files, so the page loads and runs offline.
+// shows), that the browser can install it, and the visits after it with the
+// server gone: the service worker keeps the build's files, so the page loads
+// and runs offline.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
 import { findOnPath, pageDir } from './support.mjs';
 
 let server;
-let browser;
+let context;
 let page;
+let userDataDir;
 let url;
 const problems = [];
 
 before(async () => {
   server = await serve(pageDir, 0);
   url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
+  // A profile of its own, as a browser that installs pages has.
+  userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-offline-'));
+  context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: findOnPath('chromium'),
     headless: true,
     chromiumSandbox: process.getuid() !== 0,
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    viewport: { width: 1280, height: 800 },
   });
-  page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 });
 
 after(async () => {
-  await browser?.close();
+  await context?.close();
   server?.close();
+  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
 });
 
 const running = () => page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 30);
@@ -53,9 +62,16 @@ test('the first visit: what the page downloads and when its first picture shows'
   assert.ok(firstPictureMs > 0);
 });
 
-test('after the first visit the page loads and runs with the server stopped', async () => {
+test('the browser finds the page installable: manifest, icons, service worker', async () => {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const cdp = await context.newCDPSession(page);
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
+  assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+});
+
+test('after the first visit the page loads and runs with the server stopped', async () => {
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   const refused = await new Promise((resolve) => {
