@@ -29,20 +29,7 @@ std::set<std::string> NamesIn(const std::string& dir) {
   return names;
 }
 
-class CaptureOutputsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    data = new TempDir;
-    ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data->path()}).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete data;
-    data = nullptr;
-  }
-  static TempDir* data;
-};
-
-TempDir* CaptureOutputsTest::data = nullptr;
+class CaptureOutputsTest : public GeneratedDataTest {};
 
 TEST_F(CaptureOutputsTest, AFullDiskLeavesOnlyThePartialFileAndSaysSo) {
   const struct {

@@ -53,8 +53,10 @@ const char* const kUsage =
     "model: a model in any format assimp reads (OBJ, STL, PLY, glTF, 3DS and more)\n"
     "becomes ball.mdl: all its meshes in one, triangulated, simplified to at most\n"
     "300 triangles keeping the outline, centred, scaled alike along every axis,\n"
-    "y up and z towards the viewer as in most formats. It prints the triangle\n"
-    "counts before and after and the scale used.\n"
+    "y up and z towards the viewer as in most formats; each face keeps the file's\n"
+    "winding (outward, as the built-in ball's, for most files), though the demo\n"
+    "draws both sides and hides the half farther than the model's centre. It\n"
+    "prints the triangle counts before and after and the scale used.\n"
     "  --size N       half the longest side in the demo's units, 1 to 127\n"
     "                 (default 59, the built-in ball's)\n"
     "  --slot N       the image slot that textures every face, 0 to 4\n"
@@ -255,7 +257,7 @@ int Run(const Options& o) {
     output = EncodeUta(picture);
     fileName = o.picture.role->fileName;
     summary = o.input + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
-              std::to_string(picture.colours.size()) + " colours";
+              std::to_string(picture.colours.size()) + (picture.colours.size() == 1 ? " colour" : " colours");
   } else {
     ModelReport report;
     if (!ConvertModel(o.input, o.model, output, report, error)) {
