@@ -1,13 +1,9 @@
 // firedemo-convert: makes the demo's data files from everyday pictures and
 // models.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "picture_converter.h"
 #include "host/data_folder.h"
 #include "host/output_file.h"
+#include "input_file.h"
 #include "preview.h"
 
 namespace firedemo::convert {
@@ -213,32 +210,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-// The whole file, or false with the reason.
-bool ReadInput(const std::string& path, std::string& bytes, std::string& error) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a plain file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "cannot be read: " + std::string(std::strerror(errno));
-    return false;
-  }
-  bytes = s.str();
-  return true;
-}
-
 int Run(const Options& o) {
   std::string bytes, error, summary;
   std::string output;
-  if (!ReadInput(o.input, bytes, error)) {
+  if (!ReadPlainFile(o.input, bytes, error)) {
     std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
     return 2;
   }
