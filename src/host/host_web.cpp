@@ -300,9 +300,10 @@ bool StartReplay() {
 // The page's controls (Module.viewer calls them).
 extern "C" {
 
+// Going on also ends a step, as an Escape does in the window.
 EMSCRIPTEN_KEEPALIVE void firedemo_set_paused(int paused) {
   using namespace firedemo;
-  if (web.time.Paused() != (paused != 0)) web.time.SetPaused(paused != 0, RealNow());
+  if (web.time.Paused() != (paused != 0) || web.time.Stepping()) web.time.SetPaused(paused != 0, RealNow());
   TellViewerState();
 }
 
