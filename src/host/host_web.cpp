@@ -270,7 +270,8 @@ void PollInput(bool) {
 
 namespace page {
 
-bool StartReplay() {
+bool StartSession() {
+  machine::LogKeysRead(true);
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   recording::Recording replay;
