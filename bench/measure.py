@@ -38,7 +38,7 @@ ROUTINES = [  # benchmark, what it measures, goal in microseconds or None
     ("BM_DrawImageMaskedMural", "`DrawImageMasked` (2, 20, 4, 140)", None),
     ("BM_DrawImageMaskedText", "`DrawImageMasked` (3, 131, 56, 251)", None),
     ("BM_DrawSceneFrame", "`DrawSceneFrame`", None),
-    ("BM_SystemFrame", "one frame of the system: `ClearScreen`, `DrawSceneFrame`, the copy of `PresentFrame`", 50.0),
+    ("BM_DemoFrame", "one frame of the demo: `ClearScreen`, `DrawSceneFrame`, the copy of `PresentFrame`", 50.0),
     ("BM_WindowScalerDraw1280x960", "the window's conversion of a frame through the DAC to 1280 x 960 pixels", None),
 ]
 
@@ -159,8 +159,8 @@ def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
                  info["cores"], info["model"], info["kernel"], info["load"]), "",
              "## Goals", "",
              "| figure | goal | measured | |", "|---|---|---|---|"]
-    frame = medians.get("BM_SystemFrame")
-    lines.append("| one frame of the system, median | 50 us or less | %.1f us | %s |" % (frame, verdict(frame <= 50)))
+    frame = medians.get("BM_DemoFrame")
+    lines.append("| one frame of the demo, median | 50 us or less | %.1f us | %s |" % (frame, verdict(frame <= 50)))
     lines.append("| headless capture, no output | 10,000 frames/s or more | %.0f frames/s | %s |" % (fps, verdict(fps >= 10000)))
     w = {key: statistics.median(run[key] for run in windows["shm"]) for key in windows["shm"][0] if key != "size"}
     w["size"] = windows["shm"][0]["size"]

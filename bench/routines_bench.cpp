@@ -1,5 +1,5 @@
 // Each routine of a frame on the scene as the demo sets it up, after the
-// fire has burnt in; one frame of the system as the loop runs it, without
+// fire has burnt in; one frame of the demo as the loop runs it, without
 // the wait for the retrace; and the window's conversion of a frame to a
 // 1280 x 960 window, whole and as the window draws it refresh by refresh. Besides the mean, every benchmark reports the median
 // time of one call, measured call by call.
@@ -109,7 +109,7 @@ void BM_DrawSceneFrame(benchmark::State& state) {
 }
 // ClearScreen, DrawSceneFrame and the copy PresentFrame makes once the
 // retrace has begun.
-void BM_SystemFrame(benchmark::State& state) {
+void BM_DemoFrame(benchmark::State& state) {
   Measure(state, [] {
     ClearScreen(0);
     DrawSceneFrame();
@@ -165,7 +165,7 @@ BENCHMARK(BM_PrepareObject);
 BENCHMARK(BM_DrawImageMaskedMural);
 BENCHMARK(BM_DrawImageMaskedText);
 BENCHMARK(BM_DrawSceneFrame);
-BENCHMARK(BM_SystemFrame);
+BENCHMARK(BM_DemoFrame);
 BENCHMARK(BM_WindowScalerDraw1280x960);
 BENCHMARK(BM_WindowScalerChanges1280x960);
 

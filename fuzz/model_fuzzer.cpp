@@ -1,8 +1,6 @@
 // LoadModel on arbitrary bytes, twice (objects 0 and 1 share the face
 // table), then the model turned, moved nearer and drawn as the demo does.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bundle.h"
 #include "display/video.h"
@@ -12,17 +10,13 @@
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
 #include "image/image_table.h"
+#include "require.h"
 #include "system_reset.h"
 
 namespace {
 
 using namespace firedemo;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "model fuzzer: %s\n", what);
-  std::abort();
-}
+using fuzz::Require;
 
 void CheckObject(int16_t object, int16_t firstFace) {
   const Object3D& o = ObjectTable[object];
@@ -57,8 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen("m.mdl", "wb");
-  Require(f != nullptr && std::fwrite(data, 1, size, f) == size && std::fclose(f) == 0, "cannot write m.mdl");
+  fuzz::WriteInputFile("m.mdl", data, size);
   test::ResetSystemToProgramStart();
   Require(InitVideo() == 0, "no frame buffer");
   InitEngine();

@@ -2,21 +2,15 @@
 // line naming the place, and what it accepts is written back and read
 // again to the same recording.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "host/recording.h"
+#include "require.h"
 
 namespace {
 
 using namespace firedemo;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "recording fuzzer: %s\n", what);
-  std::abort();
-}
+using fuzz::Require;
 
 }  // namespace
 

@@ -2,8 +2,6 @@
 // set of data files and typed keys (layout in bundle.h). Every run must end
 // through the normal shut-down.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bundle.h"
 #include "display/video.h"
@@ -12,17 +10,13 @@
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "require.h"
 #include "system_reset.h"
 
 namespace {
 
 using namespace firedemo;
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "run fuzzer: %s\n", what);
-  std::abort();
-}
+using fuzz::Require;
 
 }  // namespace
 

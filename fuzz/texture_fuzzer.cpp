@@ -2,8 +2,6 @@
 // them, each loaded picture then drawn and laid on a triangle, as the demo
 // would use it.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bundle.h"
 #include "display/video.h"
@@ -12,11 +10,13 @@
 #include "image/image_draw.h"
 #include "image/image_table.h"
 #include "image/texture_loader.h"
+#include "require.h"
 #include "system_reset.h"
 
 namespace {
 
 using namespace firedemo;
+using fuzz::Require;
 
 struct Load {
   int16_t setPalette, colourCount, paletteBase, slot;
@@ -30,12 +30,6 @@ const Load kLoads[] = {
     {1, kTextColourCount, kTextPaletteBase, kTextSlot, kTextX, kTextY},
     {2, 256, 0, 7, -40, 150},  // no palette, every value kept, slot past the table
 };
-
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "texture fuzzer: %s\n", what);
-  std::abort();
-}
 
 void CheckLoaded(const Load& load, int16_t slot) {
   Require(slot == (load.slot > 4 ? 4 : load.slot), "the load went into another slot");
@@ -55,8 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen("t.uta", "wb");
-  Require(f != nullptr && std::fwrite(data, 1, size, f) == size && std::fclose(f) == 0, "cannot write t.uta");
+  fuzz::WriteInputFile("t.uta", data, size);
   test::ResetSystemToProgramStart();
   Require(InitVideo() == 0, "no frame buffer");
   AllocateImages();

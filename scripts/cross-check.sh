@@ -53,15 +53,6 @@ cross() {
         "-DCMAKE_CXX_COMPILER=$1-g++" "-DCMAKE_FIND_ROOT_PATH=/usr/$1")
 }
 
-# Without g++-multilib, /usr/include/asm (the kernel's x86 headers, the
-# same for 32 and 64 bits) is missing for -m32: point at the x86-64 ones.
-m32_flags="-m32"
-if ! echo '#include <asm/errno.h>' | g++ -m32 -E -x c++ - >/dev/null 2>&1; then
-  mkdir -p "$out/include-m32"
-  ln -sfn /usr/include/x86_64-linux-gnu/asm "$out/include-m32/asm"
-  m32_flags="-m32 -idirafter $out/include-m32"
-fi
-
 declare -A runner=([aarch64]="qemu-aarch64 -L /usr/aarch64-linux-gnu"
                    [s390x]="qemu-s390x -L /usr/s390x-linux-gnu" [i386]="")
 declare -A title=([aarch64]="aarch64 (qemu-aarch64)" [s390x]="s390x, big-endian (qemu-s390x)"
@@ -72,7 +63,7 @@ for t in "${targets[@]}"; do
   case "$t" in
     aarch64) cross aarch64-linux-gnu aarch64 ;;
     s390x) cross s390x-linux-gnu s390x ;;
-    i386) args=("-DCMAKE_C_FLAGS=-m32" "-DCMAKE_CXX_FLAGS=$m32_flags") ;;
+    i386) args=("-DCMAKE_C_FLAGS=-m32" "-DCMAKE_CXX_FLAGS=-m32") ;;
     *)
       echo "cross-check: unknown target $t (aarch64, s390x, i386)" >&2
       exit 2
@@ -188,7 +179,7 @@ done
 
 # Builds that would change the frames are refused, at compile or configure time.
 refused=()
-for flags in "-ffast-math" "-Ofast" "-m32 -mfpmath=387" "-mfpmath=387"; do
+for flags in "-ffast-math" "-Ofast" "-m32" "-m32 -mfpmath=387" "-mfpmath=387"; do
   # shellcheck disable=SC2086
   if g++ -std=c++17 $flags -I"$root/src" -fsyntax-only "$root/src/engine3d/engine.cpp" 2>"$scratch/refused.log"; then
     echo "cross-check: a build with $flags was not refused" >&2

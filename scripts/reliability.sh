@@ -50,7 +50,9 @@ cat >"$scratch/valgrind.supp" <<'EOF'
 EOF
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$scratch/lsan.supp"
+# print_suppressions=0: a program's standard error stays its own (tests
+# check it is empty), not followed by the table of suppressions used.
+export LSAN_OPTIONS="suppressions=$scratch/lsan.supp:print_suppressions=0"
 
 say "1/5 the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan="$root/build-asan"

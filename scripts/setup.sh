@@ -8,4 +8,4 @@ set -euo pipefail
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool imagemagick python3 x11-utils \
   desktop-file-utils man-db groff-base dpkg-dev \
-  clang libclang-rt-14-dev valgrind
+  clang clang-format libclang-rt-14-dev valgrind

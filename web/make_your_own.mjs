@@ -1,11 +1,11 @@
 // Pictures and models dropped onto the page (or picked with the file
 // button). The demo reads its own formats only, and the page does not turn
 // other files into them: firedemo-convert chooses a picture's colours with
-// libimagequant, which exists here only as a native library (no source to
-// build for the page), and another quantiser would give other colours than
-// the command gives for the same picture. So such a file is answered with
-// the command that converts it; the files that command writes can then be
-// dropped here.
+// libimagequant and reads models with assimp and meshoptimizer, which all
+// come here as native libraries only (no source to build for the page), and
+// another quantiser would give other colours than the command gives for the
+// same picture. So such a file is answered with the command that converts
+// it; the files that command writes can then be dropped here.
 
 const PICTURE_STARTS = [
   [0x89, 0x50, 0x4e, 0x47],  // PNG

@@ -144,6 +144,7 @@
     endedBox.hidden = true;
     messages.textContent = notice;
     status.state = 'loading';
+    lastRecording = null;
     showFiles();
     showEscape();
     showViewer(AS_USUAL);
@@ -192,7 +193,6 @@
       onAbort: (what) => ended(module, `The demo stopped: ${what}`),
     };
     replayText = null;
-    lastRecording = null;
     current = module;
     status.starts += 1;
     status.frames = 0;
@@ -213,6 +213,7 @@
     endedText.textContent = text;
     endedBox.hidden = false;
     showEscape();
+    showTools(null);
   }
 
   // Ends the running demo as Escape would, then starts it with these files
@@ -233,8 +234,12 @@
   // One key press into the demo, from the keyboard or an on-screen key.
   function typeKey(code) {
     if (current === null) return;
-    // While a replay gives its keys the demo takes no others; Escape ends it.
-    if (code === ESCAPE && viewerState.replaying) current.stopRequested = true;
+    if (code === ESCAPE) {
+      // While a replay gives its keys the demo takes no others; Escape ends
+      // it. Paused or in a step, Escape goes on, so the demo reads it.
+      if (viewerState.replaying) current.stopRequested = true;
+      else if (canPause(current)) current.viewer.setPaused(false);
+    }
     current.keys.push(code);
     status.typed.push({ code, at: performance.now() });
     if (status.typed.length > 200) status.typed.splice(0, 100);
@@ -256,7 +261,7 @@
   async function screenshot() {
     const shown = current && current.shownPicture ? current.shownPicture() : null;
     if (shown === null || shown.number < 0) {
-      say('There is no picture to save yet.');
+      say(status.state === 'ended' ? 'The demo has ended: there is no picture to save.' : 'There is no picture to save yet.');
       return;
     }
     pngModule = pngModule || await import(`./${asset('png.mjs')}`);
@@ -276,7 +281,7 @@
   }
 
   // Pause, step, slow motion and recordings, where the module offers them
-  // (docs/RECORDING.md): its `viewer` pauses, steps, slows down and gives
+  // (docs/WEB-HOST.md): its `viewer` pauses, steps, slows down and gives
   // the recording of the run so far (every run is recorded from its start);
   // it tells onViewer(state) what changes and hands onRecording(text) the
   // whole recording at the end; it replays REPLAY_FILE when the page writes
@@ -290,9 +295,18 @@
   const AS_USUAL = { paused: false, slowdown: 0, picture: 0, replaying: false };
   let viewerState = AS_USUAL;
 
+  // The viewer's controls, shown where the running module offers them. Between
+  // runs they stay where they are, disabled, so that nothing moves under a
+  // thumb; the recording's buttons work on for the run that ended.
   function showTools(module) {
-    for (const e of document.querySelectorAll('[data-action="pause"], [data-action="step"], [data-viewer]')) e.hidden = !canPause(module);
-    for (const button of document.querySelectorAll('[data-action="download"], [data-action="share"]')) button.hidden = !canRecord(module);
+    const offer = (selector, usable) => {
+      for (const e of document.querySelectorAll(selector)) {
+        if (module !== null) e.hidden = !usable;
+        if (e.tagName === 'BUTTON') e.disabled = !usable;
+      }
+    };
+    offer('[data-action="pause"], [data-action="step"], [data-viewer]', canPause(module));
+    offer('[data-action="download"], [data-action="share"]', canRecord(module) || (module === null && lastRecording !== null));
   }
 
   // The badge over the screen says what is not as usual: paused, slowed

@@ -49,7 +49,11 @@ std::string Absolute(const std::string& path) {
   if (path.empty() || path == "-" || path[0] == '/') return path;
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr) return path;
-  return std::string(cwd) + "/" + path;
+  // Printed paths read better without "/./".
+  size_t start = 0;
+  while (path.compare(start, 2, "./") == 0) start += 2;
+  const std::string rest = path.substr(start);
+  return rest.empty() || rest == "." ? std::string(cwd) : std::string(cwd) + "/" + rest;
 }
 
 std::string Choose(const std::string& given, std::string* searched) {
@@ -89,7 +93,7 @@ bool Enter(const std::string& folder, std::string& error, std::string& missing) 
     if (stat(name, &info) != 0) {
       missing += (missing.empty() ? "" : ", ") + std::string(name);
     } else if (!S_ISREG(info.st_mode)) {
-      error = folder + "/" + name + " is " + Kind(info.st_mode) + ", not a data file: not reading it";
+      error = Absolute(name) + " is " + Kind(info.st_mode) + ", not a data file: not reading it";
       return false;
     }
   }
@@ -109,7 +113,7 @@ bool EnterForRun(const char* programName, const std::string& given) {
                  missing.c_str(), searched.c_str());
   } else {
     std::fprintf(stderr, "%s: missing from the data folder %s: %s\n", programName,
-                 folder == "." ? "(the current folder)" : folder.c_str(), missing.c_str());
+                 Absolute(".").c_str(), missing.c_str());
   }
   return true;
 }

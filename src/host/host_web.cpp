@@ -1,18 +1,8 @@
 // The web host: the emulated display on a page's canvas, on the browser's
 // clock. The program runs as one long call; every wait hands the tab back
 // to the browser through Asyncify and resumes from a timer. The contract
-// with the page (web/page.js) is docs/WEB-HOST.md.
-//
-// The page gives the module (its `Module` object) a 2D `canvas`, the
-// canvas's size in device pixels as `canvasSize` [width, height], a `keys`
-// array it fills (0..255: a character, 256 + n: an extended key with scan
-// code n), a `stopRequested` flag, and `onMode(mode)` and
-// `onStats(frames, refreshes)` callbacks. The host gives the page
-// `shownPicture()`: the picture on the canvas as { number, frame (64000
-// bytes of video memory), dac (768 bytes) }; and, for recording, replay,
-// pause, step and slow motion, `viewer` and the optional callbacks
-// `onViewer(state)` and `onRecording(text)` (docs/RECORDING.md, "The web
-// page's interface").
+// with the page (web/page.js), every field and call each side uses, is
+// docs/WEB-HOST.md.
 #include <emscripten.h>
 
 #include <sys/stat.h>
@@ -284,7 +274,8 @@ void PollInput(bool) {
 
 namespace page {
 
-bool StartReplay() {
+bool StartSession() {
+  machine::LogKeysRead(true);
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   recording::Recording replay;
@@ -304,9 +295,10 @@ bool StartReplay() {
 // The page's controls (Module.viewer calls them).
 extern "C" {
 
+// Going on also ends a step, as an Escape does in the window.
 EMSCRIPTEN_KEEPALIVE void firedemo_set_paused(int paused) {
   using namespace firedemo;
-  if (web.time.Paused() != (paused != 0)) web.time.SetPaused(paused != 0, RealNow());
+  if (web.time.Paused() != (paused != 0) || web.time.Stepping()) web.time.SetPaused(paused != 0, RealNow());
   TellViewerState();
 }
 

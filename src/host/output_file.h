@@ -45,8 +45,8 @@ class OutputFile {
   // Closes and removes what was written: for a run that never began.
   void Discard();
 
-  bool IsOpen() const { return stream_ != nullptr; }
-  bool Failed() const { return error_ != 0; }
+  bool IsOpen() const { return stream_ != nullptr; }  // opened, not yet committed or closed
+  bool Failed() const { return error_ != 0; }         // a write or the commit failed
   // "NAME: reason" for the first failed write, and what it leaves.
   std::string FailureMessage() const;
   const std::string& Name() const { return name_; }  // as the caller gave it

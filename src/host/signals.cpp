@@ -33,6 +33,9 @@ void OnEndSignal(int number) {
     requests.fetch_add(1);
     return;
   }
+  // A closed terminal sends SIGHUP twice (the shell passes its own on, the
+  // kernel sends one as the shell exits): it only ever asks for the end.
+  if (number == SIGHUP) return;
   Say(atOnceMessage);
   _exit(128 + number);
 }

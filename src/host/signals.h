@@ -1,7 +1,8 @@
 // Ending a run from outside: SIGINT (Ctrl+C), SIGTERM and SIGHUP (the
 // terminal closed) all end it as Escape does, so the demo shuts down as
-// usual and every output is finished; a second signal ends the process at
-// once. A run ended so exits with 128 + the signal (130, 143, 129), as
+// usual and every output is finished; a second SIGINT or SIGTERM ends the
+// process at once (SIGHUP never does: a closed terminal sends it twice).
+// A run ended so exits with 128 + the first signal (130, 143, 129), as
 // shells report it; a run ended by Escape keeps the demo's own status.
 #pragma once
 

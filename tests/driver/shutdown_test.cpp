@@ -1,7 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP in the middle of a run end it like Escape:
 // after the frame on the screen, through the scene's tear-down and the
 // display's shut-down, with status 128 + the signal; freeing the images
-// again releases nothing. A second signal ends the process at once.
+// again releases nothing. A second SIGINT or SIGTERM ends the process at
+// once; SIGHUP only ever asks for the end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,15 +59,33 @@ TEST(ShutdownTest, ARunEndedByEscapeKeepsTheDemosStatus) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
 }
 
-TEST(ShutdownTest, ASecondSignalEndsTheProcessAtOnce) {
+TEST(ShutdownTest, ASecondInterruptOrTerminateEndsTheProcessAtOnce) {
   // The first signal is taken at the next key check, which never comes here.
+  const struct {
+    int first, second;
+  } cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+    EXPECT_EXIT(
+        {
+          host::EndRunOnSignals("shutdown_test");
+          raise(c.first);
+          raise(c.second);
+        },
+        ::testing::ExitedWithCode(128 + c.second), "shutdown_test: ended at once by a second signal");
+  }
+}
+
+TEST(ShutdownTest, HangupAgainOnlyAsksForTheEnd) {
+  // A closed terminal sends SIGHUP twice; the run must still finish.
   EXPECT_EXIT(
       {
         host::EndRunOnSignals("shutdown_test");
-        raise(SIGTERM);
-        raise(SIGINT);
+        raise(SIGHUP);
+        raise(SIGHUP);
+        _exit(host::TakeEndRequest() && !host::TakeEndRequest() ? host::RunStatus(0) : 1);
       },
-      ::testing::ExitedWithCode(128 + SIGINT), "shutdown_test: ended at once by a second signal");
+      ::testing::ExitedWithCode(128 + SIGHUP), "^$");
 }
 
 }  // namespace

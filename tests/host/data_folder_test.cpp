@@ -62,5 +62,19 @@ TEST_F(DataFolderTest, EnteringNamesTheMissingFilesAndRefusesOnesThatAreNotRegul
   }
 }
 
+TEST_F(DataFolderTest, AbsolutePathsAreJoinedToTheCurrentFolderWithoutDotSteps) {
+  TempDir here;
+  ASSERT_EQ(chdir(here.path().c_str()), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string at = cwd;
+  const struct {
+    const char* given;
+    std::string made;
+  } cases[] = {{".", at}, {"./", at}, {"./shots", at + "/shots"}, {"a/b", at + "/a/b"},
+               {"/tmp/x", "/tmp/x"}, {"-", "-"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(Absolute(c.given), c.made) << c.given;
+}
+
 }  // namespace
 }  // namespace firedemo::data_folder

@@ -130,7 +130,7 @@ int Main(int argc, char** argv) {
   }
   RunJobs(jobs, threads);
 
-  std::printf("turns: %s coordinates turned by RotateFace (359 angles, every pair within +-%d), each the\n"
+  std::printf("turns: %s coordinates turned by RotateBatch (359 angles, every pair within +-%d), each the\n"
               "  truncation of the extended and of the double sum; %s pairs within 2^-30 of a whole number,\n"
               "  turned with the nine neighbouring tables too (%s results)\n",
               Thousands(turns.tally.checked).c_str(), kTurnRadius, Thousands(turns.tally.nearWhole).c_str(),
@@ -138,7 +138,7 @@ int Main(int argc, char** argv) {
   std::printf("turns, all nine tables: %s results (every pair within +-%d, both coordinates, double and\n"
               "  extended), each the truncation with the correctly rounded table\n",
               Thousands(allTables.tally.neighbourChecks).c_str(), kAllTablesRadius);
-  std::printf("projection: %s coordinates from ProjectFace (every 16-bit coordinate and depth, x and y),\n"
+  std::printf("projection: %s coordinates from ProjectBatch (every 16-bit coordinate and depth, x and y),\n"
               "  each the truncation of the extended and of the double projection; %s near a whole number\n",
               Thousands(projection.tally.checked).c_str(), Thousands(projection.tally.nearWhole).c_str());
   for (Part* part : {&turns, &allTables, &projection}) {

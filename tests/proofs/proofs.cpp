@@ -7,16 +7,13 @@
 #include <cstring>
 
 #include "engine3d/engine.h"
+#include "engine3d/face_batch.h"
 #include "engine3d/model.h"
-#include "engine3d/visibility.h"
 
 namespace firedemo::proofs {
 namespace {
 
 using Quad = __float128;
-
-// The engine's own margin for its fast truncation of a turn.
-constexpr double kTurnMargin = 0x1p-30;
 
 // pi/2 as a sum of three doubles (160 bits), rounded once to binary128.
 Quad HalfPi() {
@@ -188,14 +185,15 @@ void ProveTurns(int angle, int aFrom, int aTo, int radius, const CorrectTables& 
     // The products with a, formed as the engine forms them (once per sum).
     const double ca = c * a, sa = s * a, cca = cc * a, csa = cs * a;
     const long double cla = cl * a, sla = sl * a;
-    for (int first = -radius; first <= radius; first += 3) {
-      const int count = std::min(3, radius - first + 1);
-      FaceVertices v{};
-      for (int k = 0; k < 3; ++k) {
-        v.x[k] = static_cast<int16_t>(a);
-        v.y[k] = static_cast<int16_t>(first + std::min(k, count - 1));
+    for (int first = -radius; first <= radius; first += kBatchVertices) {
+      const int count = std::min<int>(kBatchVertices, radius - first + 1);
+      FaceBatch v{};
+      v.faces = static_cast<int16_t>((count + 2) / 3);
+      for (int k = 0; k < 3 * v.faces; ++k) {
+        v.x[k] = a;
+        v.y[k] = first + std::min(k, count - 1);
       }
-      RotateFace(&v, object);
+      RotateBatch(&v, object);
       for (int k = 0; k < count; ++k) {
         const int b = first + k;
         const double dA = ca + s * b;
@@ -252,15 +250,16 @@ void ProveProjection(int zFrom, int zTo, Tally* tally) {
   for (int z = zFrom; z <= zTo; ++z) {
     const double d = (static_cast<double>(z) - viewerZ) + 0.5;
     const long double dl = (static_cast<long double>(z) - viewerZ) + 0.5L;
-    for (int first = -32768; first <= 32767; first += 3) {
-      const int count = std::min(3, 32767 - first + 1);
-      FaceVertices v{};
-      for (int k = 0; k < 3; ++k) {
-        v.x[k] = v.y[k] = static_cast<int16_t>(first + std::min(k, count - 1));
-        v.z[k] = static_cast<int16_t>(z);
+    for (int first = -32768; first <= 32767; first += kBatchVertices) {
+      const int count = std::min<int>(kBatchVertices, 32767 - first + 1);
+      FaceBatch v{};
+      v.faces = static_cast<int16_t>((count + 2) / 3);
+      for (int k = 0; k < 3 * v.faces; ++k) {
+        v.x[k] = v.y[k] = first + std::min(k, count - 1);
+        v.z[k] = z;
       }
-      int16_t sx[3], sy[3];
-      ProjectFace(v, sx, sy);
+      int16_t sx[kBatchVertices], sy[kBatchVertices];
+      ProjectBatch(v, sx, sy);
       for (int k = 0; k < count; ++k) {
         const int x = first + k;
         const double q = static_cast<double>(focal) * x / d;
@@ -275,10 +274,8 @@ void ProveProjection(int zFrom, int zTo, Tally* tally) {
             static_cast<int16_t>(static_cast<uint16_t>(ky)) != sy[k])
           tally->Fail(Describe("the engine's projection differs from extended", z, x, x));
         tally->checked += 2;
-        const auto near = [](double value, int centre) {
-          return NearWhole(value, (std::fabs(value) + 2.0 * std::abs(centre) + 1.0) * 0x1p-50);
-        };
-        if (near(vx, centreX) || near(vy, centreY)) ++tally->nearWhole;
+        if (NearWhole(vx, ProjectionMargin(vx, centreX)) || NearWhole(vy, ProjectionMargin(vy, centreY)))
+          ++tally->nearWhole;
       }
     }
   }

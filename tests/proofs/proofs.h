@@ -54,8 +54,9 @@ struct Sensitivity {
 };
 
 // For angle (1..359) and every pair (a, b) with a in [aFrom, aTo] and b in
-// [-radius, radius]: the engine's RotateFace (a turn about z by the angle,
-// giving T(c a + s b) and T(c b - s a)) equals the truncation of the x87
+// [-radius, radius]: the engine's RotateBatch (a turn about z by the angle,
+// giving T(c a + s b) and T(c b - s a), its unsure lanes turned again by
+// TurnedCoordinate) equals the truncation of the x87
 // extended sums with the engine's table, and so does the truncation of the
 // double sums alone (what builds without an extended type compute). Every
 // input within 2^-30 of a nonzero whole number for the correctly rounded
@@ -71,7 +72,7 @@ void ProveTurnsAllTables(int angle, int aFrom, int aTo, int radius, const Correc
                          std::vector<Sensitivity>* sensitive);
 
 // For every depth z in [zFrom, zTo] and every 16-bit coordinate: the
-// engine's ProjectFace (ScreenX and ScreenY) equals the truncation of the
+// engine's ProjectBatch (its unsure lanes by ScreenX and ScreenY) equals the truncation of the
 // x87 extended projection, and so does that of the double projection.
 void ProveProjection(int zFrom, int zTo, Tally* tally);
 

@@ -20,34 +20,23 @@
 namespace firedemo::test {
 namespace {
 
-class AssetsTest : public ::testing::Test {
+class AssetsTest : public GeneratedDataTest {
  protected:
-  static void SetUpTestSuite() {
-    dir = new TempDir;
-    ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {dir->path()}).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete dir;
-    dir = nullptr;
-  }
   // The generated picture; nothing may follow its pixels.
   static TgaPicture Picture(const std::string& name) {
     TgaPicture t;
-    EXPECT_TRUE(ParseTga(ReadBytes(dir->File(name)), &t)) << name;
+    EXPECT_TRUE(ParseTga(ReadBytes(data->File(name)), &t)) << name;
     EXPECT_TRUE(t.trailer.empty()) << name;
     return t;
   }
   static std::vector<ModelFace> Ball(std::string* problem) {
-    return ParseModel(ReadFile(dir->File(scene::kModelFile)), problem);
+    return ParseModel(ReadFile(data->File(scene::kModelFile)), problem);
   }
-  static TempDir* dir;
 };
-
-TempDir* AssetsTest::dir = nullptr;
 
 TEST_F(AssetsTest, RefusesAMissingOrUnwritableFolder) {
   EXPECT_EQ(RunTool(FIREDEMO_ASSETS, {}).status, 2);
-  EXPECT_EQ(RunTool(FIREDEMO_ASSETS, {dir->File("no/such")}).status, 1);
+  EXPECT_EQ(RunTool(FIREDEMO_ASSETS, {data->File("no/such")}).status, 1);
 }
 
 TEST_F(AssetsTest, PicturesAreColourMappedTopRowFirstWithinTheirColourRanges) {

@@ -1,13 +1,18 @@
 // What firedemo-capture leaves when a run cannot finish: on a full disk
 // the asked-for name is absent and NAME.partial holds what was written;
-// PNG frames are each whole or partial; a second signal ends the run at
-// once; an earlier run's frames never mix with a new run's.
+// PNG frames are each whole or partial, also after SIGKILL; a second
+// SIGINT or SIGTERM ends the run at once, a closed terminal's SIGHUPs do
+// not; standard output streams, and a failed write there ends the run;
+// an earlier run's frames never mix with a new run's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -29,20 +34,7 @@ std::set<std::string> NamesIn(const std::string& dir) {
   return names;
 }
 
-class CaptureOutputsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    data = new TempDir;
-    ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data->path()}).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete data;
-    data = nullptr;
-  }
-  static TempDir* data;
-};
-
-TempDir* CaptureOutputsTest::data = nullptr;
+class CaptureOutputsTest : public GeneratedDataTest {};
 
 TEST_F(CaptureOutputsTest, AFullDiskLeavesOnlyThePartialFileAndSaysSo) {
   const struct {
@@ -115,7 +107,7 @@ TEST_F(CaptureOutputsTest, ASecondSignalEndsARunBlockedInAWriteAtOnce) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signalNumber));
     const std::string gif = out.File("run.gif");
     const ToolResult r = RunTool(
@@ -135,6 +127,97 @@ TEST_F(CaptureOutputsTest, ASecondSignalEndsARunBlockedInAWriteAtOnce) {
     }
   }
   close(reader);
+}
+
+TEST_F(CaptureOutputsTest, ClosingTheTerminalLeavesAWholeGif) {
+  // The shell passes its SIGHUP on and the kernel sends another as the
+  // shell exits: the run must take both as one request to end.
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash to run the capture in";
+  TempDir out;
+  const std::string gif = out.File("run.gif"), err = out.File("err");
+  const std::string command = std::string("'") + FIREDEMO_CAPTURE + "' --data '" + data->path() +
+                              "' --frames 10000 --gif '" + gif + "' 2>'" + err + "'\n";
+  int terminal = -1;
+  const pid_t shell = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (shell < 0) GTEST_SKIP() << "no terminal to run a shell in: " << strerror(errno);
+  if (shell == 0) {
+    execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_EQ(write(terminal, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+  const auto waitFor = [](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < until) usleep(10000);
+    return done();
+  };
+  EXPECT_TRUE(waitFor([&] {
+    std::error_code missing;
+    return fs::file_size(gif + ".partial", missing) > 50000 && !missing;
+  }));
+  close(terminal);
+  int status = 0;
+  waitpid(shell, &status, 0);
+  // The capture goes on without the shell: whole, or ended at once.
+  EXPECT_TRUE(waitFor([&] { return fs::exists(gif) || !ReadFile(err).empty(); }));
+  EXPECT_EQ(ReadFile(err), "");
+  Gif decoded;
+  EXPECT_TRUE(ReadGif(gif, decoded));
+  EXPECT_GT(decoded.frames.size(), 2u);
+  EXPECT_FALSE(fs::exists(gif + ".partial"));
+}
+
+TEST_F(CaptureOutputsTest, StandardOutputStreamsWholeRecordsOrEndsTheRunOnAFailedWrite) {
+  TempDir out;
+  const std::string rgb = out.File("run.rgb");
+  // Interrupted, standard output carries the same whole frames as the file.
+  const ToolResult r = RunTool(
+      FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "100000000", "--raw", "-", "--rgb", rgb},
+      [&] {
+        std::error_code missing;
+        const auto size = fs::file_size(rgb + ".partial", missing);
+        return !missing && size > 3 * kFrameBytes * 3;
+      },
+      SIGTERM);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(r.out.size() % kRecordBytes, 0u);
+  EXPECT_GT(r.out.size(), 3 * kRecordBytes);
+  EXPECT_EQ(ReadFile(rgb).size(), r.out.size() / kRecordBytes * kFrameBytes * 3);
+
+  for (const char* option : {"--raw", "--rgb"}) {
+    SCOPED_TRACE(option);
+    const std::string gif = out.File(std::string(option + 2) + ".gif");
+    const ToolResult full = RunTool("/bin/sh", {"-c", "exec \"$0\" \"$@\" >/dev/full", FIREDEMO_CAPTURE, "--data",
+                                                data->path(), "--frames", "50", option, "-", "--gif", gif});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("firedemo-capture: writing ") + option +
+                            " standard output: No space left on device\n"
+                            "firedemo-capture: --gif not finished: what was written is kept as " +
+                            gif + ".partial\n");
+    EXPECT_FALSE(fs::exists(gif));
+  }
+}
+
+TEST_F(CaptureOutputsTest, AKilledRunLeavesNothingBrokenUnderTheAskedForNames) {
+  TempDir out;
+  const std::string raw = out.File("run.raw"), gif = out.File("run.gif"), png = out.File("png");
+  const ToolResult r = RunTool(
+      FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "100000000", "--raw", raw, "--gif", gif, "--png", png},
+      [&] {
+        std::error_code missing;
+        const auto size = fs::file_size(raw + ".partial", missing);
+        return !missing && size > 5 * kRecordBytes;
+      },
+      SIGKILL);
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(NamesIn(out.path()), (std::set<std::string>{"run.raw.partial", "run.gif.partial", "png"}));
+  size_t whole = 0;
+  for (const std::string& name : NamesIn(png)) {
+    if (name.size() > 8 && name.substr(name.size() - 8) == ".partial") continue;
+    Png frame;
+    EXPECT_TRUE(ReadPng(png + "/" + name, frame)) << name;
+    ++whole;
+  }
+  EXPECT_GT(whole, 4u);
 }
 
 TEST_F(CaptureOutputsTest, PngRemovesAnEarlierRunsFramesAndNothingElse) {

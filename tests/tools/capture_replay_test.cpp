@@ -13,17 +13,8 @@ namespace {
 
 constexpr size_t kRecordBytes = 64000 + 768;
 
-class CaptureReplayTest : public ::testing::Test {
+class CaptureReplayTest : public GeneratedDataTest {
  protected:
-  static void SetUpTestSuite() {
-    data = new TempDir;
-    ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data->path()}).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete data;
-    data = nullptr;
-  }
-
   // The raw records of a run over the generated data files.
   std::string Raw(std::vector<std::string> args) {
     args.insert(args.begin(), {"--data", data->path(), "--raw", "-"});
@@ -41,12 +32,9 @@ class CaptureReplayTest : public ::testing::Test {
     return raw.substr(first * kRecordBytes, count * kRecordBytes);
   }
 
-  static TempDir* data;
   TempDir out;
   int files = 0;
 };
-
-TempDir* CaptureReplayTest::data = nullptr;
 
 TEST_F(CaptureReplayTest, AKeyAtPictureNFirstChangesPictureNPlusOne) {
   const std::string still = Raw({"--frames", "6"});

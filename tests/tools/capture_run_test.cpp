@@ -17,27 +17,15 @@ namespace {
 
 constexpr double kRefreshSeconds = 449.0 * 800.0 / 25175000.0;
 
-class CaptureRunTest : public ::testing::Test {
+class CaptureRunTest : public GeneratedDataTest {
  protected:
-  static void SetUpTestSuite() {
-    data = new TempDir;
-    ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data->path()}).status, 0);
-  }
-  static void TearDownTestSuite() {
-    delete data;
-    data = nullptr;
-  }
-
   ToolResult Capture(std::vector<std::string> args, const std::function<bool()>& interruptWhen = nullptr) {
     args.insert(args.begin(), {"--data", data->path()});
     return RunTool(FIREDEMO_CAPTURE, args, interruptWhen);
   }
 
-  static TempDir* data;
   TempDir out;
 };
-
-TempDir* CaptureRunTest::data = nullptr;
 
 TEST_F(CaptureRunTest, RefusesBadOptionsWithStatus2AndAMessageBeforeWritingAnything) {
   const std::vector<std::vector<std::string>> cases = {

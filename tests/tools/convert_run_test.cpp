@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "decoders.h"
+#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "image/image_table.h"
 #include "image/texture_loader.h"
+#include "pc/pc.h"
 #include "picture_converter.h"
 #include "system_reset.h"
 #include "temp_dir.h"
+#include "tga.h"
 #include "tool_run.h"
 
 namespace firedemo::test {
@@ -26,37 +29,16 @@ struct Placement {
   int column, row, base;  // where the scene draws the picture, its first palette entry
 };
 Placement PlacementOf(const std::string& role) {
-  if (role == "mural") return {20, 4, 140};
-  if (role == "text") return {131, 56, 251};
-  return {0, 0, 219};
+  if (role == "mural") return {scene::kMuralX, scene::kMuralY, scene::kMuralPaletteBase};
+  if (role == "text") return {scene::kTextX, scene::kTextY, scene::kTextPaletteBase};
+  return {0, 0, scene::kChromePaletteBase};
 }
 
-// The .uta as the file holds it.
-struct Uta {
-  int width = 0, height = 0, descriptor = 0;
-  std::vector<uint8_t> colours;  // blue, green, red per entry
-  std::vector<uint8_t> pixels;
-};
-Uta ReadUta(const std::string& path) {
-  const std::string b = ReadFile(path);
-  Uta u;
-  if (b.size() < 18) return u;
-  auto word = [&](size_t at) { return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8; };
-  u.width = word(12);
-  u.height = word(14);
-  u.descriptor = static_cast<uint8_t>(b[17]);
-  const size_t colours = static_cast<size_t>(word(5)) * 3;
-  u.colours.assign(b.begin() + 18, b.begin() + 18 + static_cast<long>(std::min(colours, b.size() - 18)));
-  if (b.size() >= 18 + colours) u.pixels.assign(b.begin() + 18 + static_cast<long>(colours), b.end());
-  return u;
-}
-
-class ConvertRunTest : public ::testing::Test {
+class ConvertRunTest : public GeneratedDataTest {
  protected:
   static void SetUpTestSuite() {
-    data = new TempDir;
+    GeneratedDataTest::SetUpTestSuite();
     inputs = new TempDir;
-    ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data->path()}).status, 0);
     // ImageMagick's own pictures; the logo with a see-through background;
     // the rose stored bottom row first, as many programs write TGA.
     const std::vector<std::vector<std::string>> made = {
@@ -72,8 +54,9 @@ class ConvertRunTest : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
-    delete data;
+    GeneratedDataTest::TearDownTestSuite();
     delete inputs;
+    inputs = nullptr;
   }
 
   ToolResult Convert(std::vector<std::string> args) {
@@ -81,12 +64,10 @@ class ConvertRunTest : public ::testing::Test {
     return RunTool(FIREDEMO_CONVERT, args);
   }
 
-  static TempDir* data;
   static TempDir* inputs;
   TempDir out;
 };
 
-TempDir* ConvertRunTest::data = nullptr;
 TempDir* ConvertRunTest::inputs = nullptr;
 
 TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSceneDrawsThem) {
@@ -111,11 +92,13 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("wrote " + uta), std::string::npos) << r.out;
 
-    const Uta file = ReadUta(uta);
+    TgaPicture file;
+    ASSERT_TRUE(ParseTga(ReadBytes(uta), &file));
+    EXPECT_TRUE(file.trailer.empty());
     EXPECT_EQ(file.descriptor, 0x20) << "top row first";
     EXPECT_LE(file.width, role.maxWidth);
     EXPECT_LE(file.height, role.maxHeight);
-    const size_t colours = file.colours.size() / 3;
+    const size_t colours = file.colourMap.size() / 3;
     EXPECT_LE(colours, static_cast<size_t>(role.colours));
     for (uint8_t p : file.pixels) ASSERT_LT(p, colours);
     if (role.transparent) {
@@ -132,17 +115,17 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
     Png png;
     ASSERT_TRUE(ReadPng(preview, png));
     // The colours shown are the file's, to the bit.
-    for (size_t i = 0; i < file.colours.size(); ++i) {
-      EXPECT_EQ(png.palette[at.base * 3 + i], file.colours[i / 3 * 3 + 2 - i % 3]) << "colour byte " << i;
+    for (size_t i = 0; i < file.colourMap.size(); ++i) {
+      EXPECT_EQ(png.palette[at.base * 3 + i], file.colourMap[i / 3 * 3 + 2 - i % 3]) << "colour byte " << i;
     }
     if (role.transparent) {
       // Every pixel of the picture on the screen, bar those under the
       // caption (drawn after the mural) and the see-through ones.
-      for (int y = 0; y < file.height && at.row + y < 200; ++y) {
-        for (int x = 0; x < file.width && at.column + x < 320; ++x) {
-          const int shown = png.pixels[(at.row + y) * 320 + at.column + x];
+      for (int y = 0; y < file.height && at.row + y < kGraphicsHeight; ++y) {
+        for (int x = 0; x < file.width && at.column + x < kGraphicsWidth; ++x) {
+          const int shown = png.pixels[(at.row + y) * kGraphicsWidth + at.column + x];
           const int index = file.pixels[y * file.width + x];
-          if (role.fireEntries > 0 && shown >= 251) continue;
+          if (role.fireEntries > 0 && shown >= scene::kTextPaletteBase) continue;
           if (index == 0) {
             ASSERT_NE(shown, at.base) << x << "," << y;
           } else {
@@ -151,7 +134,9 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
         }
       }
     } else {
-      const long onBall = std::count_if(png.pixels.begin(), png.pixels.end(), [](uint8_t p) { return p >= 219 && p <= 238; });
+      const long onBall = std::count_if(png.pixels.begin(), png.pixels.end(), [](uint8_t p) {
+        return p >= scene::kChromePaletteBase && p < scene::kChromePaletteBase + scene::kChromeColourCount;
+      });
       EXPECT_GT(onBall, 2500) << "the ball in the new chrome";
     }
   }
@@ -227,7 +212,9 @@ TEST_F(ConvertRunTest, ModelsOfEveryFormatBecomeABallSizedModelTheDemoDraws) {
 
     Png png;
     ASSERT_TRUE(ReadPng(preview, png));
-    const long shown = std::count_if(png.pixels.begin(), png.pixels.end(), [](uint8_t p) { return p >= 219 && p <= 238; });
+    const long shown = std::count_if(png.pixels.begin(), png.pixels.end(), [](uint8_t p) {
+      return p >= scene::kChromePaletteBase && p < scene::kChromePaletteBase + scene::kChromeColourCount;
+    });
     EXPECT_GE(shown, c.shownAtLeast);
     EXPECT_LT(shown, 20000) << "the model outgrew the ball's place";
   }
@@ -267,6 +254,7 @@ TEST_F(ConvertRunTest, BadInputsAreNamedWithTheReasonAndLeaveTheOutputAlone) {
       {"model", out.Write("words.obj", std::string("no model here")), "OBJ-file is too small"},
       {"model", out.Write("words.xyz", std::string("no model here")), "No suitable reader found"},
       {"model", kModels + "OBJ/point_cloud.obj", "the file has no triangles"},
+      {"model", out.Write("empty.stl", std::string("solid none\nendsolid none\n")), "the file has no triangles"},
       {"model", out.Write("nan.obj", std::string("v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")), "not a number (NaN)"},
       {"model", out.Write("huge.obj", std::string("v 1e30 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")), "beyond the 1e+20"},
       {"model", kModels + "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "a coordinate is infinite"},

@@ -200,6 +200,9 @@ TEST(PictureDecodeTest, RefusesWhatIsNoPictureWithItsReason) {
       {"", "the file is empty"},
       {"hello, world", "not a PNG, JPEG, TGA or BMP picture"},
       {zeroWidthTga, "the picture has no pixels (0 x 5)"},
+      // A JPEG whose frame comes after another segment and a fill byte.
+      {std::string("\xff\xd8\xff\xe0\0\4JF\xff\xff\xc0\0\x0b\x08\0\0\0\x46\1\1\x11\0", 22),
+       "the picture has no pixels (70 x 0)"},
       {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\0\0\0\0\1\x08\x06\0\0\0", 29),
        "the picture has no pixels (0 x 1)"},
       {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x50\0\0\0\0\1\x08\x06\0\0\0", 29),

@@ -11,6 +11,18 @@
 
 namespace firedemo::test {
 
+TempDir* GeneratedDataTest::data = nullptr;
+
+void GeneratedDataTest::SetUpTestSuite() {
+  data = new TempDir;
+  ASSERT_EQ(RunTool(FIREDEMO_ASSETS, {data->path()}).status, 0);
+}
+
+void GeneratedDataTest::TearDownTestSuite() {
+  delete data;
+  data = nullptr;
+}
+
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const std::function<bool()>& interruptWhen, int signalNumber, int times) {
   // Output goes to files, so a large output cannot stall the child.

@@ -2,13 +2,11 @@
 """firedemo as a desktop program, under Xvfb with xdotool: its command line,
 screenshots, window sizes and shapes, Alt+Enter, no display, and data files
 that are not files."""
-import argparse
 import os
 import re
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -16,7 +14,7 @@ import zlib
 
 import window_test
 from window_test import Demo, dac_rgb, overlay_pixels, screenshot, xdotool
-from xvfb import start_xvfb
+from xvfb import XvfbTestCase
 
 ARGS = None
 DATA_FILES = ("ball.mdl", "chrome.uta", "mural.uta", "text.uta")
@@ -97,17 +95,12 @@ def run_firedemo(args, env=None, cwd=None, timeout=5):
     return r, time.monotonic() - started
 
 
-class DesktopTest(unittest.TestCase):
+class DesktopTest(XvfbTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.xvfb, cls.display = start_xvfb()
+        super().setUpClass()
         cls.env = dict(os.environ, DISPLAY=cls.display)
         cls.env.pop("SDL_VIDEODRIVER", None)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.terminate()
-        cls.xvfb.wait()
 
     def start(self, *args, cwd=None):
         demo = Demo(self.display, list(args), cwd)
@@ -279,9 +272,5 @@ class DesktopTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    for name in ("--firedemo", "--capture", "--close-window", "--data"):
-        parser.add_argument(name, required=True)
-    ARGS, rest = parser.parse_known_args()
-    window_test.ARGS = ARGS
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    ARGS, argv = window_test.parse_args()
+    unittest.main(argv=argv, verbosity=2)

@@ -5,13 +5,11 @@ the capture tool's records of the pictures the window showed (its F12
 screenshots, and the window itself while paused) are those pictures, a
 second replay gives the same bytes, and the window replays it to the same
 recording."""
-import argparse
 import os
 import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -19,7 +17,7 @@ import unittest
 import window_test
 from desktop_test import read_indexed_png
 from window_test import Demo, dac_rgb, screenshot, shown_colour, xdotool
-from xvfb import start_xvfb
+from xvfb import XvfbTestCase
 
 ARGS = None
 
@@ -43,16 +41,7 @@ def paused_picture(demo):
     raise AssertionError("not paused: " + title(demo))
 
 
-class RecordingTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb, cls.display = start_xvfb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.terminate()
-        cls.xvfb.wait()
-
+class RecordingTest(XvfbTestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="firedemo-recording-")
         self.addCleanup(shutil.rmtree, self.dir, True)
@@ -173,9 +162,5 @@ class RecordingTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    for name in ("--firedemo", "--capture", "--close-window", "--data"):
-        parser.add_argument(name, required=True)
-    ARGS, rest = parser.parse_known_args()
-    window_test.ARGS = ARGS
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    ARGS, argv = window_test.parse_args()
+    unittest.main(argv=argv, verbosity=2)

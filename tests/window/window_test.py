@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from xvfb import start_xvfb
+from xvfb import XvfbTestCase
 
 ARGS = None
 FRAME = 64000
@@ -120,16 +120,7 @@ class Demo:
         self.proc.stderr.close()
 
 
-class WindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb, cls.display = start_xvfb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.terminate()
-        cls.xvfb.wait()
-
+class WindowTest(XvfbTestCase):
     def start(self, *args, extra_env=None):
         demo = Demo(self.display, list(args), extra_env=extra_env)
         self.addCleanup(demo.close)
@@ -280,12 +271,20 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(folder)), ["filler", "run.rec.partial"])
 
 
-if __name__ == "__main__":
+def parse_args(*more_programs):
+    """The programs' paths from the command line, kept as this module's ARGS
+    too, and the arguments left for unittest."""
+    global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("--firedemo", "--capture", "--close-window", "--slow-open", "--data"):
+    for name in ("--firedemo", "--capture", "--close-window", "--data", *more_programs):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
+    return ARGS, [sys.argv[0], *rest]
+
+
+if __name__ == "__main__":
+    ARGS, argv = parse_args("--slow-open")
     SLOW_FILE.update({"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl", "FIREDEMO_SLOW_SECONDS": "30",
                       "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
                                                              "verify_asan_link_order=0"]))})
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    unittest.main(argv=argv, verbosity=2)

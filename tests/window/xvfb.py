@@ -1,7 +1,8 @@
-"""Starts an Xvfb server of its own on a free display, for the window test and
+"""Starts an Xvfb server of its own on a free display, for the window tests and
 the window benchmarks."""
 import os
 import subprocess
+import unittest
 
 
 def start_xvfb(*extra_args):
@@ -18,3 +19,16 @@ def start_xvfb(*extra_args):
         number += chunk
     os.close(read_end)
     return xvfb, ":" + number.decode().strip()
+
+
+class XvfbTestCase(unittest.TestCase):
+    """Tests sharing one Xvfb server per class, on cls.display."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb, cls.display = start_xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.terminate()
+        cls.xvfb.wait()

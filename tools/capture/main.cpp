@@ -43,7 +43,7 @@ const options::ProgramInfo kProgram = {
     "replaces no FILE: what it wrote is kept as FILE.partial, and it exits\n"
     "with status 1. SIGINT, SIGTERM or SIGHUP end the run as Escape does,\n"
     "with the outputs finished, and status 128 + the signal (130, 143, 129);\n"
-    "a second signal ends it at once, leaving FILE.partial.\n"};
+    "a second SIGINT or SIGTERM ends it at once, leaving FILE.partial.\n"};
 
 // Everything written during a run; the refresh sink writes into it.
 struct Outputs {
@@ -222,6 +222,8 @@ int Run(const Options& options) {
 #endif
     return 2;
   };
+  // From the first file on, a signal ends the run with its outputs finished.
+  host::EndRunOnSignals("firedemo-capture");
   std::string error;
   if (!options.raw.empty() && !state.raw.Open(raw, error)) return refuse("--raw " + error);
   if (!options.rgb.empty() && !state.rgb.Open(rgb, error)) return refuse("--rgb " + error);
@@ -247,7 +249,6 @@ int Run(const Options& options) {
 
   headless::OnRefresh(Record);
   headless::StartRun(options, run, kProgram.name);
-  host::EndRunOnSignals("firedemo-capture");
   const int status = RunDemo();
   Finish();
   return !state.failed.empty() ? 1 : host::RunStatus(status);

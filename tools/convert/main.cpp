@@ -1,13 +1,9 @@
 // firedemo-convert: makes the demo's data files from everyday pictures and
 // models.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "picture_converter.h"
 #include "host/data_folder.h"
 #include "host/output_file.h"
+#include "input_file.h"
 #include "preview.h"
 
 namespace firedemo::convert {
@@ -53,8 +50,10 @@ const char* const kUsage =
     "model: a model in any format assimp reads (OBJ, STL, PLY, glTF, 3DS and more)\n"
     "becomes ball.mdl: all its meshes in one, triangulated, simplified to at most\n"
     "300 triangles keeping the outline, centred, scaled alike along every axis,\n"
-    "y up and z towards the viewer as in most formats. It prints the triangle\n"
-    "counts before and after and the scale used.\n"
+    "y up and z towards the viewer as in most formats; each face keeps the file's\n"
+    "winding (outward, as the built-in ball's, for most files), though the demo\n"
+    "draws both sides and hides the half farther than the model's centre. It\n"
+    "prints the triangle counts before and after and the scale used.\n"
     "  --size N       half the longest side in the demo's units, 1 to 127\n"
     "                 (default 59, the built-in ball's)\n"
     "  --slot N       the image slot that textures every face, 0 to 4\n"
@@ -211,32 +210,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-// The whole file, or false with the reason.
-bool ReadInput(const std::string& path, std::string& bytes, std::string& error) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a plain file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "cannot be read: " + std::string(std::strerror(errno));
-    return false;
-  }
-  bytes = s.str();
-  return true;
-}
-
 int Run(const Options& o) {
   std::string bytes, error, summary;
   std::string output;
-  if (!ReadInput(o.input, bytes, error)) {
+  if (!ReadPlainFile(o.input, bytes, error)) {
     std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
     return 2;
   }
@@ -255,7 +232,7 @@ int Run(const Options& o) {
     output = EncodeUta(picture);
     fileName = o.picture.role->fileName;
     summary = o.input + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
-              std::to_string(picture.colours.size()) + " colours";
+              std::to_string(picture.colours.size()) + (picture.colours.size() == 1 ? " colour" : " colours");
   } else {
     ModelReport report;
     if (!ConvertModel(o.input, o.model, output, report, error)) {

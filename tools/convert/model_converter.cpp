@@ -9,6 +9,7 @@
 #include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace firedemo::convert {
 
@@ -17,6 +18,8 @@ namespace {
 // Beyond this a model is taken as broken: a shape so large has nothing in
 // it that whole units from -127 to 127 could show.
 constexpr double kHugeCoordinate = 1e20;
+
+const char* const kNoMesh[] = {"contains no faces", "contains no vertices", "No meshes remaining"};
 
 std::string Number(double v) {
   char text[32];
@@ -54,8 +57,11 @@ bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error) {
                 aiProcess_ValidateDataStructure);
   if (scene == nullptr) {
     error = importer.GetErrorString();
-    // What is left once points and lines are dropped is checked as a mesh.
-    if (error.find("contains no faces") != std::string::npos || error.find("No meshes remaining") != std::string::npos) {
+    // What is left once points and lines are dropped is checked as a mesh:
+    // these are assimp's words for a file with nothing of it left.
+    const bool empty = std::any_of(std::begin(kNoMesh), std::end(kNoMesh),
+                                   [&](const char* words) { return error.find(words) != std::string::npos; });
+    if (empty) {
       error = "the file has no triangles";
     } else if (error.empty()) {
       error = "not a model file assimp can read";

@@ -93,10 +93,37 @@ int32_t Little(const std::string& b, size_t at, int bytes) {
   return static_cast<int32_t>(v);
 }
 
-// The size a PNG, BMP or TGA header gives, when it gives 0 for a side: the
-// decoder refuses such files as unknown, which would hide the reason.
+// A JPEG's size, from its first frame header.
+bool JpegSize(const std::string& b, int& width, int& height) {
+  auto byte = [&](size_t at) { return static_cast<uint8_t>(b[at]); };
+  size_t at = 2;
+  while (at + 4 <= b.size() && byte(at) == 0xFF) {
+    const uint8_t marker = byte(at + 1);
+    if (marker == 0xFF) {  // fill
+      ++at;
+      continue;
+    }
+    const size_t length = static_cast<size_t>(byte(at + 2)) << 8 | byte(at + 3);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > b.size()) return false;
+      height = byte(at + 5) << 8 | byte(at + 6);
+      width = byte(at + 7) << 8 | byte(at + 8);
+      return true;
+    }
+    if (marker == 0xDA || marker == 0xD9) return false;  // the image data, or its end, before any frame
+    at += (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 ? 2 : 2 + length;
+  }
+  return false;
+}
+
+// The size a PNG, JPEG, BMP or TGA header gives, when it gives 0 for a
+// side: the decoder refuses such files as unknown, which would hide the
+// reason.
 bool ZeroSized(const std::string& b, int& width, int& height) {
-  if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
+  if (b.size() >= 3 && b.compare(0, 3, "\xff\xd8\xff") == 0) {
+    if (!JpegSize(b, width, height)) return false;
+  } else if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
     width = static_cast<int>(std::min<uint32_t>(Big32(b, 16), 0x7FFFFFFF));
     height = static_cast<int>(std::min<uint32_t>(Big32(b, 20), 0x7FFFFFFF));
   } else if (b.size() >= 26 && b.compare(0, 2, "BM") == 0) {

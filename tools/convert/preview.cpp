@@ -1,7 +1,6 @@
 // Previews of a converted file: the demo run headless a few frames with it in place.
 #include "preview.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "driver/demo.h"
@@ -18,25 +16,9 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "host/png_writer.h"
+#include "input_file.h"
 
 namespace firedemo::convert {
-
-namespace {
-
-// A data file as the demo would read it; a FIFO or device is left out, as
-// the programs that run the demo refuse them.
-bool ReadAll(const std::string& path, std::string& bytes) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
-}
-
-}  // namespace
 
 bool WritePreview(const std::string& pngPath, const std::string& dataDir, const std::string& fileName,
                   const std::string& bytes, int frames, std::string& error) {
@@ -48,9 +30,11 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
   }
   const fs::path folder = folderName;
   bool ok = true;
+  std::string unread;
   for (const char* name : scene::kDataFiles) {
     std::string content = bytes;
-    if (name != fileName && !ReadAll(dataDir + "/" + name, content)) continue;  // the demo goes on without it
+    // The demo goes on without a file it cannot read; so does its preview.
+    if (name != fileName && !ReadPlainFile(dataDir + "/" + name, content, unread)) continue;
     std::ofstream out(folder / name, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     ok = ok && out.good();

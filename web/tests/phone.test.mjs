@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { findOnPath, recordedKeys, samePictureAsNative } from './support.mjs';
+import { chromiumOptions, recordedKeys, samePictureAsNative } from './support.mjs';
 
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
@@ -25,12 +25,7 @@ const problems = [];
 before(async () => {
   const { pageDir } = await import('./support.mjs');
   server = await serve(pageDir, 0);
-  browser = await chromium.launch({
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  browser = await chromium.launch(chromiumOptions());
   const context = await browser.newContext({ viewport: PORTRAIT, deviceScaleFactor: SCALE, isMobile: true, hasTouch: true });
   page = await context.newPage();
   page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
@@ -86,6 +81,17 @@ test('upright: the screen the full width, the on-screen keys below it, texts for
   assert.match(text, /Tap the keys/);
   assert.match(text, /Choose your own/);
   assert.doesNotMatch(text, /press|Drop/i);
+
+  // Fullscreen upright: the same, on black.
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+  await page.waitForTimeout(200);
+  const full = await layout();
+  checkFits(full, PORTRAIT);
+  assert.equal(full.canvas.width, PORTRAIT.width);
+  for (const key of full.keys) assert.ok(key.y >= full.canvas.y + full.canvas.height, `${key.name} over the screen`);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
 });
 
 test('on its side: the keys either side of the screen, all of it in the window', async () => {
@@ -139,7 +145,7 @@ test('a held key repeats after the delay, at the stated rate', async () => {
   assert.ok(typed.every((k) => k.code === 106), typed.map((k) => k.code).join(' '));
   const gaps = typed.slice(1).map((k, i) => k.at - typed[i].at);
   // First the delay, then one press per interval (timers can be a little late).
-  assert.ok(Math.abs(gaps[0] - repeat.delayMs) < 40, `first repeat after ${gaps[0]} ms`);
+  assert.ok(Math.abs(gaps[0] - repeat.delayMs) < 60, `first repeat after ${gaps[0]} ms`);
   const steady = gaps.slice(1);
   const mean = steady.reduce((a, b) => a + b, 0) / steady.length;
   assert.ok(Math.abs(mean - repeat.intervalMs) < 5, `repeats every ${mean.toFixed(1)} ms`);

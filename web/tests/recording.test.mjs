@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { findOnPath, pageDir, recordedKeys, samePictureAsNative } from './support.mjs';
+import { chromiumOptions, pageDir, recordedKeys, samePictureAsNative } from './support.mjs';
 
 let server;
 let browser;
@@ -28,12 +28,7 @@ before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'firedemo-recording-'));
   server = await serve(pageDir, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  browser = await chromium.launch(chromiumOptions());
   context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   page = await context.newPage();
   watch(page);
@@ -156,4 +151,29 @@ test('a dropped recording replays it; a malformed one or a bad link says so', as
   await page.locator('#restart').click();
   await running(page);
   assert.equal(await viewer(page).then((v) => v.replaying), false);
+});
+
+test('Escape while paused or in a step ends the run as it does running; its recording stays offered', async () => {
+  const tools = async () => ({
+    pause: await page.locator('.tools [data-action="pause"]').isEnabled(),
+    save: await page.locator('[data-action="download"]').isEnabled(),
+  });
+  const endsOnEscape = async () => {
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.firedemo.state === 'ended');
+    const text = await recording(page);
+    assert.match(text, /# ended at picture \d+: Escape read\n$/);
+    assert.equal(recordedKeys(text).pop()[1], 27);
+    assert.deepEqual(await tools(), { pause: false, save: true });
+    await page.locator('#restart').click();
+    await running(page);
+    assert.deepEqual(await tools(), { pause: true, save: true });
+  };
+  await pause(page);
+  await endsOnEscape();
+  // At 1/8 speed a step takes several refreshes' time: Escape comes in it.
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('-');
+  await pause(page);
+  await page.keyboard.press('.');
+  await endsOnEscape();
 });
