@@ -74,12 +74,12 @@ EM_JS(void, PageMode, (int mode), {
 });
 
 // The picture on the canvas, by number, for the page's screenshots.
-EM_JS(void, PageShown, (const uint8_t* frame, const uint8_t* dac, double picture), {
+EM_JS(void, PageShown, (const uint8_t* frame, int frameSize, const uint8_t* dac, int dacSize, double picture), {
   Module.shown = [frame, dac, picture];
   Module.shownPicture = Module.shownPicture || (() => ({
     number: Module.shown[2],
-    frame: HEAPU8.slice(Module.shown[0], Module.shown[0] + 64000),
-    dac: HEAPU8.slice(Module.shown[1], Module.shown[1] + 768),
+    frame: HEAPU8.slice(Module.shown[0], Module.shown[0] + frameSize),
+    dac: HEAPU8.slice(Module.shown[1], Module.shown[1] + dacSize),
   }));
 });
 
@@ -242,7 +242,8 @@ void EnterMode(uint8_t mode) {
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   Paint(videoMemory, dac);
   web.picture = machine::PicturesPresented();
-  PageShown(web.shown.frame(), &web.shown.dac()[0][0], static_cast<double>(web.picture));
+  PageShown(web.shown.frame(), kVideoMemorySize, &web.shown.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
+            static_cast<double>(web.picture));
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
   if (web.time.PictureShown(web.picture, RealNow())) TellViewerState();
 }
