@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "display/video.h"
 #include "image/image_table.h"
 
@@ -52,9 +56,14 @@ void DrawImageMasked(int16_t slot, int16_t x, int16_t y, int16_t transparentColo
       const uint8_t* source = ImageRowAt(slot, r);
       uint8_t* out = &ScreenAt(Sum(x, first), row);
       if (source != nullptr && byteColour) {
-        // Bytes against a byte, so the loop vectorises sixteen pixels wide.
+        // Bytes against a byte, blended by a mask rather than chosen, so the
+        // loop vectorises sixteen pixels wide (a choice can become a store
+        // of each byte on its own).
         const uint8_t* in = source + first;
-        for (int32_t i = 0; i < end - first; ++i) out[i] = in[i] != transparent ? in[i] : out[i];
+        for (int32_t i = 0; i < end - first; ++i) {
+          const uint8_t seeThrough = static_cast<uint8_t>(-static_cast<int32_t>(in[i] == transparent));
+          out[i] = static_cast<uint8_t>((in[i] & ~seeThrough) | (out[i] & seeThrough));
+        }
       } else {
         for (int32_t i = 0; i < end - first; ++i) {
           const int32_t column = first + i;
@@ -168,6 +177,14 @@ void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, in
     if (first < end && row >= 0 && row < kScreenHeight) {
       uint8_t* line = &VirtualScreen[row * kScreenWidth];
       int16_t c = first;
+#if defined(__wasm_simd128__)
+      // WebAssembly has no byte swap: sixteen bytes reversed by one shuffle.
+      for (; c + 16 <= reversedEnd; c = static_cast<int16_t>(c + 16)) {
+        const v128_t sixteen = wasm_v128_load(line + c);
+        wasm_v128_store(line + axis - c - 15, wasm_i8x16_shuffle(sixteen, sixteen, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                                                 6, 5, 4, 3, 2, 1, 0));
+      }
+#endif
       for (; c + 8 <= reversedEnd; c = static_cast<int16_t>(c + 8)) {
         uint64_t eight;
         std::memcpy(&eight, line + c, 8);
