@@ -3,6 +3,7 @@
 #include "image/fire.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image/image_table.h"
 #include "image/random.h"
@@ -18,6 +19,20 @@ constexpr int16_t kMinFireHeight = 5;
 constexpr int16_t kMaxDrift = 3;
 constexpr int16_t kRowsPerSide = 21;  // then the side neighbour flips
 constexpr int16_t kBlockColumns = 64;  // five-pixel sums worked out at a time
+
+// New values of `columns` pixels of row[0] from `first` on, when the side
+// neighbour d lies to the right: the pixel, the four under it and the
+// neighbour, all as they were before the pass.
+void SmoothRow(uint8_t* const row[5], int16_t first, int16_t columns, int16_t d, uint8_t* __restrict fresh) {
+  const uint8_t* __restrict p = row[0] + first;
+  const uint8_t* __restrict r1 = row[1] + first;
+  const uint8_t* __restrict r2 = row[2] + first;
+  const uint8_t* __restrict r3 = row[3] + first;
+  const uint8_t* __restrict r4 = row[4] + first;
+  for (int32_t j = 0; j < columns; ++j) {
+    fresh[j] = static_cast<uint8_t>((p[j] + r1[j] + r2[j] + r3[j] + r4[j] + p[j + d]) / 6);
+  }
+}
 
 }  // namespace
 
@@ -57,6 +72,16 @@ void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour, int16_t hotCol
     for (int16_t i = 0; i < bandRows + 4; ++i) rows[i] = ImageRowAt(slot, static_cast<int16_t>(top + i));
     for (int16_t first = 3; first < end; first = static_cast<int16_t>(first + kBlockColumns)) {
       const int16_t columns = std::min<int16_t>(kBlockColumns, static_cast<int16_t>(end - first));
+      if (d > 0) {
+        // Every neighbour read is one the pass has not written yet, so each
+        // row's new values come at once from the old ones.
+        for (int16_t i = 0; i < bandRows; ++i) {
+          uint8_t fresh[kBlockColumns];
+          SmoothRow(rows + i, first, columns, d, fresh);
+          std::memcpy(rows[i] + first, fresh, static_cast<size_t>(columns));
+        }
+        continue;
+      }
       uint16_t below[kRowsPerSide][kBlockColumns];  // each pixel and the four under it
       for (int16_t i = 0; i < bandRows; ++i) {
         const uint8_t* p = rows[i] + first;
@@ -65,19 +90,14 @@ void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour, int16_t hotCol
                                               rows[i + 3][first + j] + rows[i + 4][first + j]);
         }
       }
-      if (d > 0) {
-        // Every neighbour read is one the pass has not written yet.
-        for (int16_t i = 0; i < bandRows; ++i) {
-          uint8_t* p = rows[i] + first;
-          for (int16_t j = 0; j < columns; ++j) below[i][j] = static_cast<uint16_t>(below[i][j] + p[j + d]);
-          for (int16_t j = 0; j < columns; ++j) p[j] = static_cast<uint8_t>(below[i][j] / 6);
-        }
-        continue;
-      }
-      for (int16_t j = 0; j < columns; ++j) {
-        const int16_t x = static_cast<int16_t>(first + j);
-        for (int16_t i = 0; i < bandRows; ++i) {
-          rows[i][x] = static_cast<uint8_t>((below[i][j] + rows[i][x + d]) / 6);
+      // The image's rows lie w bytes apart, so the band is walked from its
+      // top row's pointer by whole-number steps.
+      for (int32_t j = 0; j < columns; ++j) {
+        uint8_t* column = rows[0] + first + j;
+        const uint16_t* sums = &below[0][j];
+        for (int32_t i = 0; i < bandRows; ++i) {
+          uint8_t* p = column + i * w;
+          p[0] = static_cast<uint8_t>((sums[i * kBlockColumns] + p[d]) / 6);
         }
       }
     }
