@@ -123,6 +123,14 @@ void DacColours(uint32_t colours[256]) {
   }
 }
 
+// 1280 x 960 pixels of 32 bits on whole pages, as a window's shared image is.
+struct Window {
+  Window() = default;
+  Window(const Window&) = delete;
+  ~Window() { std::free(pixels); }
+  uint8_t* pixels = static_cast<uint8_t*>(std::aligned_alloc(4096, 1280 * 960 * 4));
+};
+
 // A frame through the DAC's colours to 1280 x 960 pixels of 32 bits.
 void BM_WindowScalerDraw1280x960(benchmark::State& state) {
   SetUpOnce();
@@ -130,8 +138,8 @@ void BM_WindowScalerDraw1280x960(benchmark::State& state) {
   DacColours(colours);
   WindowScaler scaler;
   scaler.Resize(1280, 960);
-  std::vector<uint8_t> window(1280 * 960 * 4);
-  Measure(state, [&] { scaler.Draw(VirtualScreen, colours, window.data(), 1280 * 4); });
+  Window window;
+  Measure(state, [&] { scaler.Draw(VirtualScreen, colours, window.pixels, 1280 * 4); });
 }
 // What the window does each refresh: two frames one after the other in
 // turn, each drawn over the other, only where it differs.
@@ -147,10 +155,10 @@ void BM_WindowScalerChanges1280x960(benchmark::State& state) {
   }
   WindowScaler scaler;
   scaler.Resize(1280, 960);
-  std::vector<uint8_t> window(1280 * 960 * 4);
+  Window window;
   int next = 0;
   Measure(state, [&] {
-    scaler.DrawChanges(frames[next].data(), colours, window.data(), 1280 * 4);
+    scaler.DrawChanges(frames[next].data(), colours, window.pixels, 1280 * 4);
     next ^= 1;
   });
 }

@@ -302,8 +302,15 @@ void WindowScaler::StoreWidened(uint64_t groups, const uint32_t* row, uint32_t* 
     uint32_t* to = out + from * factor_;
 #if defined(__SSE2__) && defined(__x86_64__)
     if (factor_ == 4 && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
-      for (int x = 0; x < count; ++x) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * x), _mm_set1_epi32(static_cast<int>(row[from + x])));
+      // Four source pixels a load (a stretch is whole groups of 8), each
+      // spread over one vector.
+      for (int x = 0; x < count; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from + x));
+        __m128i* at = reinterpret_cast<__m128i*>(to + 4 * x);
+        _mm_stream_si128(at, _mm_shuffle_epi32(four, 0x00));
+        _mm_stream_si128(at + 1, _mm_shuffle_epi32(four, 0x55));
+        _mm_stream_si128(at + 2, _mm_shuffle_epi32(four, 0xAA));
+        _mm_stream_si128(at + 3, _mm_shuffle_epi32(four, 0xFF));
       }
       continue;
     }
