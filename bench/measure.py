@@ -3,11 +3,12 @@
 
 Figures: the routines of a frame and the window's scaler (firedemo-bench,
 Google Benchmark, median time of one call), frames per second of the
-capture tool writing nothing, and the window program under Xvfb (software
-rendering) in a 1280 x 960 window: CPU over 10 s, peak RSS, time to the
-first frame shown and the pacing of the refreshes, read from the log that
-FIREDEMO_REFRESH_LOG asks the window for. The window is measured with and
-without the MIT-SHM extension.
+capture tool writing nothing, the WebAssembly capture under Node against
+the native one in the same run, and the window program under Xvfb
+(software rendering): in a 1280 x 960 window CPU over 10 s, peak RSS, the
+first pictures shown and the pacing of the refreshes, read from the log
+that FIREDEMO_REFRESH_LOG asks the window for; CPU in smaller windows too.
+The window is measured with and without the MIT-SHM extension.
 """
 import argparse
 import json
@@ -27,6 +28,10 @@ REFRESH_HZ = 25175000 / (800 * 449)
 WARM_UP_S = 2.0
 WINDOW_S = 10.0
 WINDOW_RUNS = 3  # with MIT-SHM; the goals take the median of each figure
+WINDOW_SIZE = "1280x960"
+SMALLER_WINDOWS = ["960x720", "640x480"]  # one run each, with MIT-SHM
+CAPTURE_FRAMES = 20000
+CAPTURE_RUNS = 3
 
 ROUTINES = [  # benchmark, what it measures, goal in microseconds or None
     ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)", None),
@@ -78,15 +83,33 @@ def routines(build, repetitions):
     return medians, " ".join([shown(cmd[0])] + cmd[1:])
 
 
-def headless(build, frames, runs):
-    cmd = [os.path.join(build, "firedemo-capture"), "--frames", str(frames)]
-    times = []
-    for _ in range(runs):
-        start = time.monotonic()
-        run(cmd, cwd=build)
-        times.append(time.monotonic() - start)
-    best = statistics.median(times)
-    return frames / best, "%s --frames %d (in the build folder, median of %d runs)" % (shown(cmd[0]), frames, runs)
+def timed(cmd, cwd):
+    start = time.monotonic()
+    run(cmd, cwd=cwd)
+    return time.monotonic() - start
+
+
+def headless(build, web_build):
+    """Frames a second of the native capture, and of the Node one taken in
+    turn with it (median of the runs each), or None without a web build."""
+    native = [os.path.join(build, "firedemo-capture"), "--frames", str(CAPTURE_FRAMES)]
+    web = None
+    if web_build:
+        web = ["node", os.path.join(web_build, "firedemo-capture-node.js"), "--data", build,
+               "--frames", str(CAPTURE_FRAMES)]
+    native_s, web_s = [], []
+    for _ in range(CAPTURE_RUNS):
+        native_s.append(timed(native, build))
+        if web:
+            web_s.append(timed(web, build))
+    result = {"fps": CAPTURE_FRAMES / statistics.median(native_s),
+              "command": "%s --frames %d (in the build folder, median of %d runs)" % (
+                  shown(native[0]), CAPTURE_FRAMES, CAPTURE_RUNS)}
+    if web:
+        result["web_fps"] = CAPTURE_FRAMES / statistics.median(web_s)
+        result["web_command"] = "node %s --data %s --frames %d (taken in turn with the native runs)" % (
+            shown(web[1]), shown(build), CAPTURE_FRAMES)
+    return result
 
 
 def cpu_ns(pid):
@@ -98,14 +121,14 @@ def cpu_ns(pid):
     return total
 
 
-def window(build, shm):
+def window(build, shm, size=WINDOW_SIZE):
     xvfb, display = start_xvfb() if shm else start_xvfb("-extension", "MIT-SHM")
     log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
     log.close()
     try:
         env = dict(os.environ, DISPLAY=display, FIREDEMO_REFRESH_LOG=log.name)
         started = time.monotonic_ns()
-        demo = subprocess.Popen([os.path.join(build, "firedemo")], cwd=build, env=env,
+        demo = subprocess.Popen([os.path.join(build, "firedemo"), "--window", size], cwd=build, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(WARM_UP_S)
         geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
@@ -114,7 +137,7 @@ def window(build, shm):
         cpu_from, from_ns = cpu_ns(demo.pid), time.monotonic_ns()
         time.sleep(WINDOW_S)
         cpu_to, to_ns = cpu_ns(demo.pid), time.monotonic_ns()
-        demo.send_signal(signal.SIGTERM)  # Escape for the demo: it ends as usual
+        demo.send_signal(signal.SIGTERM)  # Escape for the demo: it ends as usual, with 128 + SIGTERM
         _, status, usage = os.wait4(demo.pid, 0)
         demo.returncode = os.waitstatus_to_exitcode(status)
         errors = demo.stderr.read().decode()
@@ -125,18 +148,21 @@ def window(build, shm):
     with open(log.name) as f:
         presented = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
     os.unlink(log.name)
-    if demo.returncode != 0 or not presented:
+    if demo.returncode != 128 + signal.SIGTERM or not presented:
         raise RuntimeError("firedemo ended with %d and showed %d refreshes: %s" % (demo.returncode, len(presented), errors))
     measured = [(n, t) for n, t in presented if from_ns <= t <= to_ns]
     intervals = [(b[1] - a[1]) / 1e6 for a, b in zip(measured, measured[1:])]
     missed = sum(b[0] - a[0] - 1 for a, b in zip(measured, measured[1:]))
-    first_scene = next(t for n, t in presented if n >= 2)
+    # Refresh 0 is the mode's black screen and 1 the cleared picture; the
+    # scene's pictures begin at 2.
+    first_scene = next((n, t) for n, t in presented if n >= 2)
     return {
         "size": size,
         "cpu": 100.0 * (cpu_to - cpu_from) / (to_ns - from_ns),
         "rss_mb": usage.ru_maxrss / 1024.0,
         "first_ms": (presented[0][1] - started) / 1e6,
-        "first_scene_ms": (first_scene - started) / 1e6,
+        "first_scene_ms": (first_scene[1] - started) / 1e6,
+        "first_scene_refresh": first_scene[0],
         "mean_ms": statistics.fmean(intervals),
         "stdev_ms": statistics.pstdev(intervals),
         "max_ms": max(intervals),
@@ -149,69 +175,93 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
-def report(args, info, medians, bench_cmd, fps, capture_cmd, windows):
+def report(args, info, medians, bench_cmd, capture, windows):
     period_ms = 1000.0 / REFRESH_HZ
     lines = ["# Benchmark results", "",
              "Written by `bench/run.sh` (bench/measure.py); every figure below comes from the run",
              "that wrote this file. Times are medians; the machine is shared, so figures vary",
              "from run to run by a good part.", "",
-             "Machine: %d cores, %s, Linux %s; load average %s at the start." % (
-                 info["cores"], info["model"], info["kernel"], info["load"]), "",
+             "Machine: %d cores, %s, Linux %s; load average %s at the start, %s at the end." % (
+                 info["cores"], info["model"], info["kernel"], info["load"], "%.2f %.2f %.2f" % os.getloadavg()), "",
              "## Goals", "",
              "| figure | goal | measured | |", "|---|---|---|---|"]
-    frame = medians.get("BM_DemoFrame")
-    lines.append("| one frame of the demo, median | 50 us or less | %.1f us | %s |" % (frame, verdict(frame <= 50)))
-    lines.append("| headless capture, no output | 10,000 frames/s or more | %.0f frames/s | %s |" % (fps, verdict(fps >= 10000)))
+    frame = medians["BM_SystemFrame"]
+    engine = medians["BM_PrepareAndDrawObject"]
+    lines.append("| one frame of the system, median | 40 us or less | %.1f us | %s |" % (frame, verdict(frame <= 40)))
+    lines.append("| `PrepareObject` + `DrawObject`, median | 25 us or less | %.1f us | %s |" % (
+        engine, verdict(engine <= 25)))
+    fps = capture["fps"]
+    lines.append("| headless capture, no output | 20,000 frames/s or more | %.0f frames/s | %s |" % (
+        fps, verdict(fps >= 20000)))
+    if "web_fps" in capture:
+        ratio = fps / capture["web_fps"]
+        lines.append("| WebAssembly capture under Node against native, same run | 1.5 times slower or better | "
+                     "%.2f times slower (%.0f frames/s) | %s |" % (ratio, capture["web_fps"], verdict(ratio <= 1.5)))
+    else:
+        lines.append("| WebAssembly capture under Node against native, same run | 1.5 times slower or better | "
+                     "not measured (no Emscripten) | |")
     w = {key: statistics.median(run[key] for run in windows["shm"]) for key in windows["shm"][0] if key != "size"}
     w["size"] = windows["shm"][0]["size"]
-    lines.append("| window %s under Xvfb (MIT-SHM), CPU of the process, median of %d runs | 10%% of one core or less | %.1f%% | %s |" % (
-        w["size"], WINDOW_RUNS, w["cpu"], verdict(w["cpu"] <= 10)))
-    lines.append("| first frame shown after start | 100 ms or less | %.1f ms | %s |" % (
-        w["first_ms"], verdict(w["first_ms"] <= 100)))
-    lines.append("| peak RSS in the window | 30 MB or less | %.1f MB | %s |" % (w["rss_mb"], verdict(w["rss_mb"] <= 30)))
+    lines.append("| window %s under Xvfb (MIT-SHM), CPU of the process, median of %d runs | 3%% of one core or less | "
+                 "%.1f%% | %s |" % (w["size"], WINDOW_RUNS, w["cpu"], verdict(w["cpu"] <= 3)))
+    smaller = windows["smaller"]
+    lower = all(run["cpu"] < w["cpu"] for run in smaller) and all(
+        b["cpu"] < a["cpu"] for a, b in zip(smaller, smaller[1:]))
+    lines.append("| smaller windows | lower CPU at smaller sizes | %s | %s |" % (
+        ", ".join("%s %.1f%%" % (run["size"], run["cpu"]) for run in smaller), verdict(lower)))
+    first = min(run["first_scene_refresh"] for run in windows["shm"])
+    last = max(run["first_scene_refresh"] for run in windows["shm"])
+    lines.append("| first scene picture in the window | refresh 2 | refresh %s | %s |" % (
+        first if first == last else "%d to %d" % (first, last), verdict(last == 2)))
     mean_error = abs(w["mean_ms"] - period_ms) / period_ms * 100
     lines.append("| refresh pacing, mean interval | within 0.1%% of %.4f ms (70.086 Hz) | %.4f ms (%.3f%% off) | %s |" % (
         period_ms, w["mean_ms"], mean_error, verdict(mean_error <= 0.1)))
     lines.append("| refresh pacing, standard deviation | 0.5 ms or less | %.3f ms | %s |" % (
         w["stdev_ms"], verdict(w["stdev_ms"] <= 0.5)))
-    if frame > 50:
-        engine = medians.get("BM_PrepareAndDrawObject", 0)
-        fire = medians.get("BM_UpdateFireA", 0) + medians.get("BM_UpdateFireB", 0)
-        lines += ["", "The frame's goal is not met here: of its %.1f us, `PrepareObject` and `DrawObject` take" % frame,
-                  "%.1f us and the two fire steps %.1f us (the routines below)." % (engine, fire)]
+    lines.append("| refreshes missed in the 10 s | none | %d | %s |" % (w["missed"], verdict(w["missed"] == 0)))
     lines += ["", "## Routines", "",
               "Median time of one call on the scene as the demo sets it up (data files from the build",
               "folder), after 300 frames; the model turns by 5 degrees about each axis per call, as in",
               "the demo, so its figure covers all its poses. Each call is timed on its own with",
-              "std::chrono::steady_clock; the figure is the median over 5 repetitions of each run's",
+              "std::chrono::steady_clock; the figure is the median over %d repetitions of each run's" % args.repetitions,
               "median.", "",
               "| routine | median |", "|---|---|"]
-    for name, what, _ in ROUTINES:
+    for name, what in ROUTINES:
         if name in medians:
             lines.append("| %s | %.2f us |" % (what, medians[name]))
     lines += ["", "Command: `%s`" % bench_cmd, "",
               "## Headless", "",
-              "%.0f frames a second (%.1f us a frame, start-up and the data files included)." % (fps, 1e6 / fps), "",
-              "Command: `%s`" % capture_cmd, "",
-              "## Window under Xvfb", "",
-              "firedemo in its 1280 x 960 window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
-              "%.0f s after a %.0f s warm-up, ended with SIGTERM, a fresh Xvfb and firedemo for each run. CPU" % (WINDOW_S, WARM_UP_S),
+              "Native: %.0f frames a second (%.1f us a frame, start-up and the data files included)." % (
+                  fps, 1e6 / fps), "",
+              "Command: `%s`" % capture["command"], ""]
+    if "web_fps" in capture:
+        lines += ["WebAssembly under Node (%s): %.0f frames a second (%.1f us a frame)." % (
+                      subprocess.run(["node", "--version"], capture_output=True, text=True).stdout.strip(),
+                      capture["web_fps"], 1e6 / capture["web_fps"]), "",
+                  "Command: `%s`" % capture["web_command"], ""]
+    lines += ["## Window under Xvfb", "",
+              "firedemo in its window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
+              "%.0f s after a %.0f s warm-up, ended with SIGTERM, a fresh Xvfb and firedemo for each run. CPU" % (
+                  WINDOW_S, WARM_UP_S),
               "is the time on a CPU of all the process's threads over that time (/proc/PID/task/*/schedstat); peak RSS is ru_maxrss;",
               "refresh times come from FIREDEMO_REFRESH_LOG, stamped once the window has the refresh",
               "(after SDL's update of the window surface returned, which waits for the X server).", "",
-              "| | %s | without MIT-SHM |" % " | ".join("MIT-SHM, run %d" % (i + 1) for i in range(WINDOW_RUNS)),
-              "|---|" + "---|" * (WINDOW_RUNS + 1)]
+              "| | %s | %s | without MIT-SHM |" % (
+                  " | ".join("MIT-SHM, run %d" % (i + 1) for i in range(WINDOW_RUNS)),
+                  " | ".join("MIT-SHM" for _ in smaller)),
+              "|---|" + "---|" * (WINDOW_RUNS + len(smaller) + 1)]
     rows = [("window size", "size", "%s"), ("CPU of one core", "cpu", "%.1f%%"), ("peak RSS", "rss_mb", "%.1f MB"),
             ("first frame shown (the cleared one)", "first_ms", "%.1f ms"),
-            ("first scene frame shown", "first_scene_ms", "%.1f ms"),
+            ("first scene picture shown: refresh", "first_scene_refresh", "%d"),
+            ("first scene picture shown: time", "first_scene_ms", "%.1f ms"),
             ("refreshes shown in the 10 s", "shown", "%d"), ("refreshes missed", "missed", "%d"),
             ("mean interval", "mean_ms", "%.4f ms"), ("standard deviation", "stdev_ms", "%.3f ms"),
             ("longest interval", "max_ms", "%.3f ms")]
+    runs = windows["shm"] + smaller + windows["plain"]
     for label, key, fmt in rows:
-        runs = windows["shm"] + windows["plain"]
         lines.append("| %s | %s |" % (label, " | ".join(fmt % run[key] for run in runs)))
-    lines += ["", "Command: `%s` (Xvfb, then `firedemo` in the build folder with FIREDEMO_REFRESH_LOG set;" % args.command,
-              "without MIT-SHM: `Xvfb -extension MIT-SHM`)", ""]
+    lines += ["", "Command: `%s` (Xvfb, then `firedemo --window SIZE` in the build folder with" % args.command,
+              "FIREDEMO_REFRESH_LOG set; without MIT-SHM: `Xvfb -extension MIT-SHM`)", ""]
     return "\n".join(lines)
 
 
@@ -220,6 +270,7 @@ def main():
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--web-build", help="a WebAssembly build folder with firedemo-capture-node.js")
     parser.add_argument("--command", default="bench/run.sh")
     parser.add_argument("--repetitions", type=int, default=5)
     args = parser.parse_args()
@@ -228,9 +279,11 @@ def main():
     build = os.path.abspath(args.build)
     info = machine()
     medians, bench_cmd = routines(build, args.repetitions)
-    fps, capture_cmd = headless(build, 20000, 3)
-    windows = {"shm": [window(build, True) for _ in range(WINDOW_RUNS)], "plain": [window(build, False)]}
-    text = report(args, info, medians, bench_cmd, fps, capture_cmd, windows)
+    capture = headless(build, args.web_build and os.path.abspath(args.web_build))
+    windows = {"shm": [window(build, True) for _ in range(WINDOW_RUNS)],
+               "smaller": [window(build, True, size) for size in SMALLER_WINDOWS],
+               "plain": [window(build, False)]}
+    text = report(args, info, medians, bench_cmd, capture, windows)
     with open(args.out, "w") as f:
         f.write(text)
     print(text)

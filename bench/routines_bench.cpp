@@ -1,7 +1,7 @@
 // Each routine of a frame on the scene as the demo sets it up, after the
 // fire has burnt in; one frame of the demo as the loop runs it, without
 // the wait for the retrace; and the window's conversion of a frame to a
-// 1280 x 960 window. Besides the mean, every benchmark reports the median
+// 1280 x 960 window, whole and as the window draws it refresh by refresh. Besides the mean, every benchmark reports the median
 // time of one call, measured call by call.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -89,6 +89,15 @@ void BM_PrepareAndDrawObject(benchmark::State& state) {
     DrawObject(0);
   });
 }
+// The visibility pass alone, to tell its share from the face renderer's.
+void BM_PrepareObject(benchmark::State& state) {
+  Measure(state, [] {
+    RotateObjectX(0, 5);
+    RotateObjectY(0, 5);
+    RotateObjectZ(0, 5);
+    PrepareObject(0, 0);
+  });
+}
 void BM_DrawImageMaskedMural(benchmark::State& state) {
   Measure(state, [] { DrawImageMasked(2, 20, 4, 140); });
 }
@@ -107,18 +116,43 @@ void BM_DemoFrame(benchmark::State& state) {
     std::memcpy(VideoMemory, VirtualScreen, kFrameSize);
   });
 }
-// A frame through the DAC's colours to 1280 x 960 pixels of 32 bits.
-void BM_WindowScalerDraw1280x960(benchmark::State& state) {
-  SetUpOnce();
-  uint32_t colours[256];
+void DacColours(uint32_t colours[256]) {
   const machine::Dac& dac = machine::DacEntries();
   for (int i = 0; i < 256; ++i) {
     colours[i] = 0xFF000000u | DacTo8Bit(dac[i][0]) << 16 | DacTo8Bit(dac[i][1]) << 8 | DacTo8Bit(dac[i][2]);
   }
+}
+
+// A frame through the DAC's colours to 1280 x 960 pixels of 32 bits.
+void BM_WindowScalerDraw1280x960(benchmark::State& state) {
+  SetUpOnce();
+  uint32_t colours[256];
+  DacColours(colours);
   WindowScaler scaler;
   scaler.Resize(1280, 960);
   std::vector<uint8_t> window(1280 * 960 * 4);
   Measure(state, [&] { scaler.Draw(VirtualScreen, colours, window.data(), 1280 * 4); });
+}
+// What the window does each refresh: two frames one after the other in
+// turn, each drawn over the other, only where it differs.
+void BM_WindowScalerChanges1280x960(benchmark::State& state) {
+  SetUpOnce();
+  uint32_t colours[256];
+  DacColours(colours);
+  std::vector<uint8_t> frames[2];
+  for (auto& frame : frames) {
+    ClearScreen(0);
+    DrawSceneFrame();
+    frame.assign(VirtualScreen, VirtualScreen + kFrameSize);
+  }
+  WindowScaler scaler;
+  scaler.Resize(1280, 960);
+  std::vector<uint8_t> window(1280 * 960 * 4);
+  int next = 0;
+  Measure(state, [&] {
+    scaler.DrawChanges(frames[next].data(), colours, window.data(), 1280 * 4);
+    next ^= 1;
+  });
 }
 
 BENCHMARK(BM_UpdateFireA);
@@ -127,11 +161,13 @@ BENCHMARK(BM_DrawImageScaledA);
 BENCHMARK(BM_DrawImageScaledB);
 BENCHMARK(BM_MirrorScreen);
 BENCHMARK(BM_PrepareAndDrawObject);
+BENCHMARK(BM_PrepareObject);
 BENCHMARK(BM_DrawImageMaskedMural);
 BENCHMARK(BM_DrawImageMaskedText);
 BENCHMARK(BM_DrawSceneFrame);
 BENCHMARK(BM_DemoFrame);
 BENCHMARK(BM_WindowScalerDraw1280x960);
+BENCHMARK(BM_WindowScalerChanges1280x960);
 
 }  // namespace
 }  // namespace firedemo

@@ -47,15 +47,16 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
 const options::ProgramInfo kProgram = {
     "firedemo-capture-node", options::kCaptureNode,
     "As firedemo-capture, under Node: --raw (a file, not standard output)\n"
-    "is its one output; the image writers are native-only.\n",
+    "is its one output; the image writers are native-only. Without --raw\n"
+    "the run writes nothing, for timing it against the native tool.\n",
     ""};
 
 int main(int argc, char** argv) {
   options::Options options;
   const int status = options::ReadCommandLine(kProgram, argc, argv, options);
   if (status >= 0) return status;
-  if (options.raw.empty() || options.raw == "-") {
-    std::fprintf(stderr, "firedemo-capture-node: --raw FILE is needed\nTry 'firedemo-capture-node --help'.\n");
+  if (options.raw == "-") {
+    std::fprintf(stderr, "firedemo-capture-node: --raw takes a file here\nTry 'firedemo-capture-node --help'.\n");
     return 2;
   }
   headless::Run run;
@@ -64,17 +65,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "firedemo-capture-node: %s\n", error.c_str());
     return 2;
   }
-  if (!raw.Open(data_folder::Absolute(options.raw), error)) {
+  const bool writing = !options.raw.empty();
+  if (writing && !raw.Open(data_folder::Absolute(options.raw), error)) {
     std::fprintf(stderr, "firedemo-capture-node: --raw %s\n", error.c_str());
     return 2;
   }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) {
-    raw.Discard();
+    if (writing) raw.Discard();
     return 2;
   }
-  headless::OnRefresh(Record);
+  if (writing) headless::OnRefresh(Record);
   headless::StartRun(options, run, kProgram.name);
   const int demoStatus = RunDemo();
-  if (!failed && !raw.Commit(error)) Fail(error);
+  if (writing && !failed && !raw.Commit(error)) Fail(error);
   return failed ? 1 : demoStatus;
 }

@@ -281,7 +281,7 @@
   }
 
   // Pause, step, slow motion and recordings, where the module offers them
-  // (docs/RECORDING.md): its `viewer` pauses, steps, slows down and gives
+  // (docs/WEB-HOST.md): its `viewer` pauses, steps, slows down and gives
   // the recording of the run so far (every run is recorded from its start);
   // it tells onViewer(state) what changes and hands onRecording(text) the
   // whole recording at the end; it replays REPLAY_FILE when the page writes

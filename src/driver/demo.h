@@ -1,4 +1,4 @@
-// The program entry: start-up, frame loop and shut-down.
+// The demo as one call from a program's main: start-up, frame loop and shut-down.
 #pragma once
 
 namespace firedemo {

@@ -5,7 +5,7 @@
 #include "host/signals.h"
 
 int main() {
-  if (!firedemo::page::StartReplay()) return 2;
+  if (!firedemo::page::StartSession()) return 2;
   firedemo::host::EndRunOnSignals("firedemo");
   return firedemo::host::RunStatus(firedemo::RunDemo());
 }

@@ -11,7 +11,20 @@
 #include "engine3d/engine.h"
 #include "engine3d/visibility.h"
 
+// x86-64 processors with AVX2 take the lanes four at a time, chosen when
+// the program runs; the others two at a time (SSE2) or as the compiler
+// vectorises the plain loops.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FIREDEMO_FACE_BATCH_AVX2 1
+#define FIREDEMO_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define FIREDEMO_FACE_BATCH_AVX2 0
+#define FIREDEMO_ALWAYS_INLINE
+#endif
+
 namespace firedemo {
+
+bool faceBatchAvx2 = true;
 
 namespace {
 
@@ -52,46 +65,108 @@ inline __m128d LoadPair(const int32_t* p) {
 inline void StorePair(int32_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 #endif
 
+// Lanes from..n-1 of one turn, in double, a loop the compiler runs several
+// lanes wide (4 with AVX2, 2 with WebAssembly's SIMD128): each lane's
+// results, and *unsure set where they must be formed again.
+FIREDEMO_ALWAYS_INLINE inline void TurnLanes(const int32_t* __restrict a, const int32_t* __restrict b,
+                                             int32_t* __restrict newA, int32_t* __restrict newB,
+                                             uint8_t* __restrict unsure, int16_t from, int16_t n, double c,
+                                             double s) {
+  const double minusS = -s;  // negating a product is exact
+  for (int16_t k = from; k < n; ++k) {
+    uint8_t unsureA, unsureB;
+    const double oldA = a[k];
+    const double oldB = b[k];
+    newA[k] = LaneTruncate(c * oldA + s * oldB, kTurnMargin, &unsureA);
+    newB[k] = LaneTruncate(c * oldB + minusS * oldA, kTurnMargin, &unsureB);
+    unsure[k] = static_cast<uint8_t>(unsureA | unsureB);
+  }
+}
+
+// Lanes from..n-1 of the projection, the arithmetic of ScreenX and ScreenY
+// operation for operation; bit 0 of *unsure for x, bit 1 for y.
+FIREDEMO_ALWAYS_INLINE inline void ProjectLanes(const FaceBatch& batch, int16_t* __restrict sx, int16_t* __restrict sy,
+                                                uint8_t* __restrict unsure, int16_t from, int16_t n) {
+  const double scale = focal;
+  const double eye = viewerZ;
+  const double bias = 0.5f;
+  const double cx = centreX;
+  const double cy = centreY;
+  const double spanX = 2.0 * std::abs(centreX);
+  const double spanY = 2.0 * std::abs(centreY);
+  for (int16_t k = from; k < n; ++k) {
+    const double d = (static_cast<double>(batch.z[k]) - eye) + bias;
+    const double x = scale * batch.x[k] / d + cx;
+    const double y = scale * batch.y[k] / d + cy;
+    uint8_t unsureX, unsureY;
+    // ProjectionMargin, spelt out so that the loop needs no call.
+    sx[k] = static_cast<int16_t>(LaneTruncate(x, (std::fabs(x) + spanX + 1.0) * 0x1p-50, &unsureX));
+    sy[k] = static_cast<int16_t>(LaneTruncate(y, (std::fabs(y) + spanY + 1.0) * 0x1p-50, &unsureY));
+    unsure[k] = static_cast<uint8_t>(unsureX | unsureY << 1);
+  }
+}
+
+#if FIREDEMO_FACE_BATCH_AVX2
+// The same loops built for AVX2, four lanes wide, for processors that have it.
+__attribute__((target("avx2"))) void TurnLanesAvx2(const int32_t* a, const int32_t* b, int32_t* newA, int32_t* newB,
+                                                   uint8_t* unsure, int16_t n, double c, double s) {
+  TurnLanes(a, b, newA, newB, unsure, 0, n, c, s);
+}
+
+__attribute__((target("avx2"))) void ProjectLanesAvx2(const FaceBatch& batch, int16_t* sx, int16_t* sy,
+                                                      uint8_t* unsure, int16_t n) {
+  ProjectLanes(batch, sx, sy, unsure, 0, n);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // One turn of the pairs (a, b) of n vertices: a <- T(c*a + s*b),
 // b <- T(c*b - s*a). The unsure lanes are turned again face by face.
 void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t angle) {
   const double c = cosTable[angle];
   const double s = sinTable[angle];
-  const double minusS = -s;  // negating a product is exact
-  int32_t newA[kBatchVertices + 1];
-  int32_t newB[kBatchVertices + 1];
+  int32_t newA[kBatchVertices];
+  int32_t newB[kBatchVertices];
+  uint8_t unsure[kBatchVertices];
   auto again = [&](int16_t k) {
     const int16_t oldA = static_cast<int16_t>(a[k]);
     const int16_t oldB = static_cast<int16_t>(b[k]);
     newA[k] = TurnedCoordinate(c, oldA, s, oldB);
     newB[k] = TurnedCoordinate(c, oldB, -s, oldA);
   };
-  int16_t k = 0;
-#if defined(__SSE2__)
-  const __m128d cc = _mm_set1_pd(c);
-  const __m128d ss = _mm_set1_pd(s);
-  const __m128d ms = _mm_set1_pd(minusS);
-  const __m128d margin = _mm_set1_pd(kTurnMargin);
-  for (; k + 2 <= n; k += 2) {
-    const __m128d oldA = LoadPair(a + k);
-    const __m128d oldB = LoadPair(b + k);
-    int unsureA, unsureB;
-    StorePair(newA + k, TruncatePair(_mm_add_pd(_mm_mul_pd(cc, oldA), _mm_mul_pd(ss, oldB)), margin, &unsureA));
-    StorePair(newB + k, TruncatePair(_mm_add_pd(_mm_mul_pd(cc, oldB), _mm_mul_pd(ms, oldA)), margin, &unsureB));
-    const int unsure = unsureA | unsureB;
-    if (unsure != 0) {
-      if ((unsure & 1) != 0) again(k);
-      if ((unsure & 2) != 0) again(static_cast<int16_t>(k + 1));
-    }
-  }
+  int16_t k = 0;  // lanes before k are done, from k on they are marked
+#if FIREDEMO_FACE_BATCH_AVX2
+  if (faceBatchAvx2 && HasAvx2()) {
+    TurnLanesAvx2(a, b, newA, newB, unsure, n, c, s);
+  } else
 #endif
-  for (; k < n; ++k) {
-    uint8_t unsureA, unsureB;
-    const double oldA = a[k];
-    const double oldB = b[k];
-    newA[k] = LaneTruncate(c * oldA + s * oldB, kTurnMargin, &unsureA);
-    newB[k] = LaneTruncate(c * oldB + minusS * oldA, kTurnMargin, &unsureB);
-    if ((unsureA | unsureB) != 0) again(k);
+  {
+#if defined(__SSE2__)
+    const __m128d cc = _mm_set1_pd(c);
+    const __m128d ss = _mm_set1_pd(s);
+    const __m128d ms = _mm_set1_pd(-s);
+    const __m128d margin = _mm_set1_pd(kTurnMargin);
+    for (; k + 2 <= n; k += 2) {
+      const __m128d oldA = LoadPair(a + k);
+      const __m128d oldB = LoadPair(b + k);
+      int unsureA, unsureB;
+      StorePair(newA + k, TruncatePair(_mm_add_pd(_mm_mul_pd(cc, oldA), _mm_mul_pd(ss, oldB)), margin, &unsureA));
+      StorePair(newB + k, TruncatePair(_mm_add_pd(_mm_mul_pd(cc, oldB), _mm_mul_pd(ms, oldA)), margin, &unsureB));
+      const int pair = unsureA | unsureB;
+      if (pair != 0) {
+        if ((pair & 1) != 0) again(k);
+        if ((pair & 2) != 0) again(static_cast<int16_t>(k + 1));
+      }
+    }
+#endif
+    TurnLanes(a, b, newA, newB, unsure, k, n, c, s);
+  }
+  for (int16_t j = k; j < n; ++j) {
+    if (unsure[j] != 0) again(j);
   }
   std::memcpy(a, newA, sizeof(int32_t) * n);
   std::memcpy(b, newB, sizeof(int32_t) * n);
@@ -132,56 +207,54 @@ void TranslateBatch(FaceBatch* batch, const Object3D& object) {
 
 void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy[kBatchVertices]) {
   const int16_t n = static_cast<int16_t>(3 * batch.faces);
-  const double scale = focal;
-  const double eye = viewerZ;
-  const double bias = 0.5f;
-  const double cx = centreX;
-  const double cy = centreY;
-  auto again = [&](int16_t k, int unsure) {
-    if ((unsure & 1) != 0) sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), static_cast<int16_t>(batch.z[k]));
-    if ((unsure & 2) != 0) sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), static_cast<int16_t>(batch.z[k]));
+  uint8_t unsure[kBatchVertices];
+  auto again = [&](int16_t k, int which) {
+    if ((which & 1) != 0) sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), static_cast<int16_t>(batch.z[k]));
+    if ((which & 2) != 0) sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), static_cast<int16_t>(batch.z[k]));
   };
-  // The arithmetic of ScreenX and ScreenY, operation for operation.
-  int16_t k = 0;
-#if defined(__SSE2__)
-  const __m128d scales = _mm_set1_pd(scale);
-  const __m128d eyes = _mm_set1_pd(eye);
-  const __m128d biases = _mm_set1_pd(bias);
-  const __m128d cxs = _mm_set1_pd(cx);
-  const __m128d cys = _mm_set1_pd(cy);
-  const __m128d absMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d ulp = _mm_set1_pd(0x1p-50);
-  const __m128d spanX = _mm_set1_pd(2.0 * std::abs(centreX));
-  const __m128d spanY = _mm_set1_pd(2.0 * std::abs(centreY));
-  auto margin = [&](__m128d v, __m128d span) {  // ProjectionMargin
-    return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(v, absMask), span), one), ulp);
-  };
-  for (; k + 2 <= n; k += 2) {
-    const __m128d d = _mm_add_pd(_mm_sub_pd(LoadPair(batch.z + k), eyes), biases);
-    const __m128d x = _mm_add_pd(_mm_div_pd(_mm_mul_pd(scales, LoadPair(batch.x + k)), d), cxs);
-    const __m128d y = _mm_add_pd(_mm_div_pd(_mm_mul_pd(scales, LoadPair(batch.y + k)), d), cys);
-    int unsureX, unsureY;
-    const __m128i wx = TruncatePair(x, margin(x, spanX), &unsureX);
-    const __m128i wy = TruncatePair(y, margin(y, spanY), &unsureY);
-    sx[k] = static_cast<int16_t>(_mm_cvtsi128_si32(wx));
-    sx[k + 1] = static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(wx, 4)));
-    sy[k] = static_cast<int16_t>(_mm_cvtsi128_si32(wy));
-    sy[k + 1] = static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(wy, 4)));
-    if ((unsureX | unsureY) != 0) {
-      again(k, (unsureX & 1) | (unsureY & 1) << 1);
-      again(static_cast<int16_t>(k + 1), (unsureX >> 1) | (unsureY & 2));
-    }
-  }
+  int16_t k = 0;  // lanes before k are done, from k on they are marked
+#if FIREDEMO_FACE_BATCH_AVX2
+  if (faceBatchAvx2 && HasAvx2()) {
+    ProjectLanesAvx2(batch, sx, sy, unsure, n);
+  } else
 #endif
-  for (; k < n; ++k) {
-    const double d = (static_cast<double>(batch.z[k]) - eye) + bias;
-    const double x = scale * batch.x[k] / d + cx;
-    const double y = scale * batch.y[k] / d + cy;
-    uint8_t unsureX, unsureY;
-    sx[k] = static_cast<int16_t>(LaneTruncate(x, ProjectionMargin(x, centreX), &unsureX));
-    sy[k] = static_cast<int16_t>(LaneTruncate(y, ProjectionMargin(y, centreY), &unsureY));
-    again(k, unsureX | unsureY << 1);
+  {
+#if defined(__SSE2__)
+    // The arithmetic of ScreenX and ScreenY, operation for operation.
+    const __m128d scales = _mm_set1_pd(focal);
+    const __m128d eyes = _mm_set1_pd(viewerZ);
+    const __m128d biases = _mm_set1_pd(0.5f);
+    const __m128d cxs = _mm_set1_pd(centreX);
+    const __m128d cys = _mm_set1_pd(centreY);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d ulp = _mm_set1_pd(0x1p-50);
+    const __m128d spanX = _mm_set1_pd(2.0 * std::abs(centreX));
+    const __m128d spanY = _mm_set1_pd(2.0 * std::abs(centreY));
+    auto margin = [&](__m128d v, __m128d span) {  // ProjectionMargin
+      return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_and_pd(v, absMask), span), one), ulp);
+    };
+    for (; k + 2 <= n; k += 2) {
+      const __m128d d = _mm_add_pd(_mm_sub_pd(LoadPair(batch.z + k), eyes), biases);
+      const __m128d x = _mm_add_pd(_mm_div_pd(_mm_mul_pd(scales, LoadPair(batch.x + k)), d), cxs);
+      const __m128d y = _mm_add_pd(_mm_div_pd(_mm_mul_pd(scales, LoadPair(batch.y + k)), d), cys);
+      int unsureX, unsureY;
+      const __m128i wx = TruncatePair(x, margin(x, spanX), &unsureX);
+      const __m128i wy = TruncatePair(y, margin(y, spanY), &unsureY);
+      sx[k] = static_cast<int16_t>(_mm_cvtsi128_si32(wx));
+      sx[k + 1] = static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(wx, 4)));
+      sy[k] = static_cast<int16_t>(_mm_cvtsi128_si32(wy));
+      sy[k + 1] = static_cast<int16_t>(_mm_cvtsi128_si32(_mm_srli_si128(wy, 4)));
+      if ((unsureX | unsureY) != 0) {
+        again(k, (unsureX & 1) | (unsureY & 1) << 1);
+        again(static_cast<int16_t>(k + 1), (unsureX >> 1) | (unsureY & 2));
+      }
+    }
+#endif
+    ProjectLanes(batch, sx, sy, unsure, k, n);
+  }
+  for (int16_t j = k; j < n; ++j) {
+    if (unsure[j] != 0) again(j, unsure[j]);
   }
 }
 

@@ -12,6 +12,10 @@
 namespace firedemo {
 
 constexpr int16_t kBatchFaces = 64;
+
+// True (the default): processors with AVX2 take it. Tests turn it off to
+// check the other lanes on such a processor; the results are the same.
+extern bool faceBatchAvx2;
 constexpr int16_t kBatchVertices = 3 * kBatchFaces;
 
 // Vertex k of the batch's face f at index 3 f + k. Coordinates are 16-bit

@@ -38,25 +38,24 @@ bool IsOffScreen(const int16_t sx[3], const int16_t sy[3]) {
 }
 
 // Largest key first, equal keys in the order they came: the order the
-// bubble sort of exchanging neighbours gives, with far fewer comparisons (a
-// merge sort, stable like it).
-void SortFarToNear(int16_t keys[], int16_t n) {
-  int16_t keyBuffer[kMaxFaces];
+// bubble sort of exchanging neighbours gives, with far less work. A radix
+// sort (stable, like it): a byte of each key at a time, low byte first, on
+// codes that rise as the keys fall, with no branch on a key.
+void SortFarToNear(const int16_t keys[], int16_t n) {
+  uint16_t codes[kMaxFaces];
+  uint16_t codeBuffer[kMaxFaces];
   int16_t faceBuffer[kMaxFaces];
-  for (int16_t width = 1; width < n; width = static_cast<int16_t>(2 * width)) {
-    for (int16_t left = 0; left < n; left = static_cast<int16_t>(left + 2 * width)) {
-      const int16_t middle = std::min<int16_t>(static_cast<int16_t>(left + width), n);
-      const int16_t right = std::min<int16_t>(static_cast<int16_t>(left + 2 * width), n);
-      int16_t i = left;
-      int16_t j = middle;
-      for (int16_t k = left; k < right; ++k) {
-        const bool fromLeft = j >= right || (i < middle && keys[i] >= keys[j]);  // equal: the earlier first
-        const int16_t from = fromLeft ? i++ : j++;
-        keyBuffer[k] = keys[from];
-        faceBuffer[k] = VisibleList[from];
-      }
+  for (int16_t k = 0; k < n; ++k) codes[k] = static_cast<uint16_t>(0x7FFF - keys[k]);
+  for (int shift = 0; shift < 16; shift += 8) {
+    int16_t start[257] = {};
+    for (int16_t k = 0; k < n; ++k) ++start[((codes[k] >> shift) & 0xFF) + 1];
+    for (int b = 1; b <= 256; ++b) start[b] = static_cast<int16_t>(start[b] + start[b - 1]);
+    for (int16_t k = 0; k < n; ++k) {
+      const int16_t to = start[(codes[k] >> shift) & 0xFF]++;
+      codeBuffer[to] = codes[k];
+      faceBuffer[to] = VisibleList[k];
     }
-    std::copy(keyBuffer, keyBuffer + n, keys);
+    std::copy(codeBuffer, codeBuffer + n, codes);
     std::copy(faceBuffer, faceBuffer + n, VisibleList);
   }
 }

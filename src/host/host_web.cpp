@@ -1,18 +1,8 @@
 // The web host: the emulated display on a page's canvas, on the browser's
 // clock. The program runs as one long call; every wait hands the tab back
 // to the browser through Asyncify and resumes from a timer. The contract
-// with the page (web/page.js) is docs/WEB-HOST.md.
-//
-// The page gives the module (its `Module` object) a 2D `canvas`, the
-// canvas's size in device pixels as `canvasSize` [width, height], a `keys`
-// array it fills (0..255: a character, 256 + n: an extended key with scan
-// code n), a `stopRequested` flag, and `onMode(mode)` and
-// `onStats(frames, refreshes)` callbacks. The host gives the page
-// `shownPicture()`: the picture on the canvas as { number, frame (64000
-// bytes of video memory), dac (768 bytes) }; and, for recording, replay,
-// pause, step and slow motion, `viewer` and the optional callbacks
-// `onViewer(state)` and `onRecording(text)` (docs/RECORDING.md, "The web
-// page's interface").
+// with the page (web/page.js), every field and call each side uses, is
+// docs/WEB-HOST.md.
 #include <emscripten.h>
 
 #include <sys/stat.h>
@@ -84,12 +74,12 @@ EM_JS(void, PageMode, (int mode), {
 });
 
 // The picture on the canvas, by number, for the page's screenshots.
-EM_JS(void, PageShown, (const uint8_t* frame, const uint8_t* dac, double picture), {
+EM_JS(void, PageShown, (const uint8_t* frame, int frameSize, const uint8_t* dac, int dacSize, double picture), {
   Module.shown = [frame, dac, picture];
   Module.shownPicture = Module.shownPicture || (() => ({
     number: Module.shown[2],
-    frame: HEAPU8.slice(Module.shown[0], Module.shown[0] + 64000),
-    dac: HEAPU8.slice(Module.shown[1], Module.shown[1] + 768),
+    frame: HEAPU8.slice(Module.shown[0], Module.shown[0] + frameSize),
+    dac: HEAPU8.slice(Module.shown[1], Module.shown[1] + dacSize),
   }));
 });
 
@@ -192,7 +182,11 @@ void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
                        static_cast<uint32_t>(DacTo8Bit(dac[i][1])) << 8 | DacTo8Bit(dac[i][0]);
     }
   }
-  web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
+  if (full) {
+    web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
+  } else {
+    web.scaler.DrawChanges(videoMemory, web.colours, web.pixels.data(), width * 4);  // the rest still shows
+  }
   if (full) {
     PagePaint(web.pixels.data(), width, height, 0, 0, width, height);
   } else {
@@ -248,7 +242,8 @@ void EnterMode(uint8_t mode) {
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   Paint(videoMemory, dac);
   web.picture = machine::PicturesPresented();
-  PageShown(web.shown.frame(), &web.shown.dac()[0][0], static_cast<double>(web.picture));
+  PageShown(web.shown.frame(), kVideoMemorySize, &web.shown.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
+            static_cast<double>(web.picture));
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
   if (web.time.PictureShown(web.picture, RealNow())) TellViewerState();
 }
@@ -280,7 +275,8 @@ void PollInput(bool) {
 
 namespace page {
 
-bool StartReplay() {
+bool StartSession() {
+  machine::LogKeysRead(true);
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   recording::Recording replay;

@@ -394,7 +394,11 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (full) {
     for (int y = 0; y < surface->h; ++y) std::memset(pixels + static_cast<size_t>(y) * pitch, 0, surface->w * 4);
   }
-  win.scaler.Draw(videoMemory, win.colours, pixels, pitch);
+  if (full) {
+    win.scaler.Draw(videoMemory, win.colours, pixels, pitch);
+  } else {
+    win.scaler.DrawChanges(videoMemory, win.colours, pixels, pitch);  // the rest of the box still shows
+  }
   SDL_UnlockSurface(surface);
   if (!direct) {
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(win.fallback.data(), surface->w, surface->h, 32, pitch,

@@ -7,9 +7,11 @@ namespace firedemo::page {
 // to have a recording replayed.
 constexpr const char* kReplayFile = "replay.fdr";
 
-// When the page wrote kReplayFile: reads it and queues its keys (warning
-// on standard error when it was made with other data files). False, with
-// the message written, when it is malformed; the program then ends.
-bool StartReplay();
+// Starts the page's session: every key read is kept for the page's
+// recording and, when the page wrote kReplayFile, its keys are queued
+// (with a warning on standard error when it was made with other data
+// files). False, with the message written, when the file is malformed;
+// the program then ends.
+bool StartSession();
 
 }  // namespace firedemo::page

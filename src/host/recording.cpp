@@ -237,6 +237,7 @@ bool Save(const std::string& path, const std::string& text, std::string& error) 
 
 bool Recorder::Start(const std::string& path, const std::string& program, std::string& error) {
   if (!file_.Open(path, error)) return false;
+  machine::LogKeysRead(true);
   const std::string header = Header(SessionSoFar(program));
   file_.Write(header.data(), header.size());
   written_ = 0;

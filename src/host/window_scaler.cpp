@@ -1,4 +1,5 @@
-// The crisp 4:3 scaler: taps worked out once per window size, rows widened once per refresh.
+// The crisp 4:3 scaler: taps worked out once per window size, rows widened once per refresh,
+// and only the parts of the box whose source changed stored again.
 #include "host/window_scaler.h"
 
 #include <algorithm>
@@ -59,25 +60,24 @@ void StoresDone() {
 #endif
 }
 
-// Each of the source row's pixels `factor` times; constant factors let the
+// Each of count source pixels `factor` times; constant factors let the
 // compiler store whole vectors.
 template <int kFactor>
-void WidenBy(const uint32_t* __restrict row, uint32_t* __restrict out) {
-  for (int x = 0; x < kSourceWidth; ++x) {
+void WidenBy(const uint32_t* __restrict row, int count, uint32_t* __restrict out) {
+  for (int x = 0; x < count; ++x) {
     for (int k = 0; k < kFactor; ++k) out[x * kFactor + k] = row[x];
   }
 }
 
-void Widen(const uint32_t* __restrict row, int factor, uint32_t* __restrict out) {
+void Widen(const uint32_t* __restrict row, int count, int factor, uint32_t* __restrict out) {
   switch (factor) {
-    case 1: std::memcpy(out, row, kSourceWidth * 4); return;
-    case 2: WidenBy<2>(row, out); return;
-    case 3: WidenBy<3>(row, out); return;
-    case 4: WidenBy<4>(row, out); return;
-    case 5: WidenBy<5>(row, out); return;
-    case 6: WidenBy<6>(row, out); return;
+    case 2: WidenBy<2>(row, count, out); return;
+    case 3: WidenBy<3>(row, count, out); return;
+    case 4: WidenBy<4>(row, count, out); return;
+    case 5: WidenBy<5>(row, count, out); return;
+    case 6: WidenBy<6>(row, count, out); return;
     default:
-      for (int x = 0; x < kSourceWidth; ++x) {
+      for (int x = 0; x < count; ++x) {
         for (int k = 0; k < factor; ++k) out[x * factor + k] = row[x];
       }
   }
@@ -137,6 +137,15 @@ void WindowScaler::PlanTaps() {
   }
   // A whole factor: every source column makes the same number of pixels.
   factor_ = boxWidth_ % kSourceWidth == 0 ? boxWidth_ / kSourceWidth : 0;
+  groupStart_.assign(kGroups + 1, boxWidth_);
+  int32_t column = 0;
+  for (const Run& run : columns_) {
+    for (int g = 0; g <= kGroups; ++g) {
+      if (groupStart_[g] == boxWidth_ && run.tap.source >= g * kGroupColumns) groupStart_[g] = column;
+    }
+    column += run.count;
+  }
+  drawnTo_ = nullptr;
   rows_ = Taps(kSourceHeight, boxHeight_);
   for (auto& row : wide_) row.assign(boxWidth_ + kWidePadding, 0);
   blended_.assign(boxWidth_, 0);
@@ -162,10 +171,56 @@ void WindowScaler::WideRow(const uint8_t* sourceRow, const uint32_t colours[256]
 }
 
 void WindowScaler::Draw(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
-  if (factor_ > 0) {
-    DrawWholeFactor(frame, colours, dst, pitch);
+  std::fill(std::begin(changed_), std::end(changed_), (uint64_t{1} << kGroups) - 1);
+  DrawMarked(frame, colours, dst, pitch);
+}
+
+void WindowScaler::DrawChanges(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
+  if (drawnTo_ != dst || drawnPitch_ != pitch || std::memcmp(colours, drawnColours_, sizeof drawnColours_) != 0) {
+    Draw(frame, colours, dst, pitch);
     return;
   }
+  for (int y = 0; y < kSourceHeight; ++y) {
+    const uint8_t* now = frame + y * kSourceWidth;
+    const uint8_t* was = drawn_.data() + y * kSourceWidth;
+    uint64_t groups = 0;
+    for (int g = 0; g < kGroups; ++g) {
+      uint64_t a, b;
+      std::memcpy(&a, now + g * kGroupColumns, sizeof a);
+      std::memcpy(&b, was + g * kGroupColumns, sizeof b);
+      groups |= static_cast<uint64_t>(a != b) << g;
+    }
+    changed_[y] = groups;
+  }
+  DrawMarked(frame, colours, dst, pitch);
+}
+
+void WindowScaler::DrawMarked(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
+  if (factor_ > 0) {
+    DrawWholeFactor(frame, colours, dst, pitch);
+  } else {
+    DrawBlended(frame, colours, dst, pitch);
+  }
+  StoresDone();
+  std::memcpy(drawn_.data(), frame, drawn_.size());
+  std::memcpy(drawnColours_, colours, sizeof drawnColours_);
+  drawnTo_ = dst;
+  drawnPitch_ = pitch;
+}
+
+void WindowScaler::StoreGroups(uint64_t groups, const uint32_t* row, uint32_t* out) const {
+  // Each stretch of marked groups in one store; kGroups < 64, so a
+  // stretch ends at a clear bit.
+  while (groups != 0) {
+    const int first = __builtin_ctzll(groups);
+    const int end = first + __builtin_ctzll(~(groups >> first));
+    const int32_t from = groupStart_[first];
+    StoreRow(row + from, groupStart_[end] - from, out + from);
+    groups &= ~uint64_t{0} << end;
+  }
+}
+
+void WindowScaler::DrawBlended(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
   // wide_[k] holds source row `held[k]` widened; rows are visited in order,
   // so each source row is widened once.
   int held[2] = {-1, -1};
@@ -182,25 +237,28 @@ void WindowScaler::Draw(const uint8_t* frame, const uint32_t colours[256], uint8
   for (int i = 0; i < boxHeight_; ++i) {
     uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(boxY_ + i) * pitch) + boxX_;
     const Tap& tap = rows_[i];
+    uint64_t groups = changed_[tap.source] | (tap.weight == 256 ? 0 : changed_[tap.source + 1]);
+    // A box pixel blends a column with the next: a group's change reaches
+    // back into the group before.
+    groups |= groups >> 1;
+    if (groups == 0) continue;
     const uint32_t* upper = widened(tap.source);
     if (tap.weight == 256) {
-      StoreRow(upper, boxWidth_, out);
+      StoreGroups(groups, upper, out);
     } else {
       const uint32_t* lower = widened(tap.source + 1);
       upper = widened(tap.source);
       BlendRows(reinterpret_cast<const uint8_t*>(upper), reinterpret_cast<const uint8_t*>(lower),
                 reinterpret_cast<uint8_t*>(blended_.data()), rowBytes, tap.weight);
-      StoreRow(blended_.data(), boxWidth_, out);
+      StoreGroups(groups, blended_.data(), out);
     }
   }
-  StoresDone();
 }
 
 void WindowScaler::DrawWholeFactor(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch) {
   // Columns need no blend, so a row blends at the source's width and is
   // then widened: the same bytes as blending the widened rows, for a
-  // quarter of the work at 4 times. A row repeating the one above is
-  // stored again from the same widened row.
+  // quarter of the work at 4 times.
   uint32_t held[2][kSourceWidth];
   int heldRow[2] = {-1, -1};
   auto inColours = [&](int sourceRow) -> const uint32_t* {
@@ -214,25 +272,49 @@ void WindowScaler::DrawWholeFactor(const uint8_t* frame, const uint32_t colours[
     return held[k];
   };
   uint32_t blended[kSourceWidth];
-  int shown = -1;  // the source row blended_ holds widened, if any
   for (int i = 0; i < boxHeight_; ++i) {
     uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(boxY_ + i) * pitch) + boxX_;
     const Tap& tap = rows_[i];
-    if (tap.weight != 256 || tap.source != shown) {
-      const uint32_t* row = inColours(tap.source);
-      if (tap.weight != 256) {
-        const uint32_t* lower = inColours(tap.source + 1);
-        row = inColours(tap.source);
-        BlendRows(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(lower),
-                  reinterpret_cast<uint8_t*>(blended), sizeof blended, tap.weight);
-        row = blended;
-      }
-      Widen(row, factor_, blended_.data());
-      shown = tap.weight == 256 ? tap.source : -1;
+    const uint64_t groups = changed_[tap.source] | (tap.weight == 256 ? 0 : changed_[tap.source + 1]);
+    if (groups == 0) continue;
+    const uint32_t* row = inColours(tap.source);
+    if (tap.weight != 256) {
+      const uint32_t* lower = inColours(tap.source + 1);
+      row = inColours(tap.source);
+      BlendRows(reinterpret_cast<const uint8_t*>(row), reinterpret_cast<const uint8_t*>(lower),
+                reinterpret_cast<uint8_t*>(blended), sizeof blended, tap.weight);
+      row = blended;
     }
-    StoreRow(blended_.data(), boxWidth_, out);
+    StoreWidened(groups, row, out);
   }
-  StoresDone();
+}
+
+void WindowScaler::StoreWidened(uint64_t groups, const uint32_t* row, uint32_t* out) {
+  // Each stretch of marked groups widened and stored; at 4 times on x86-64
+  // each source pixel is one aligned vector, stored as it is made, so each
+  // window pixel is touched once.
+  while (groups != 0) {
+    const int first = __builtin_ctzll(groups);
+    const int end = first + __builtin_ctzll(~(groups >> first));
+    groups &= ~uint64_t{0} << end;
+    const int from = first * kGroupColumns;
+    const int count = (end - first) * kGroupColumns;
+    uint32_t* to = out + from * factor_;
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (factor_ == 4 && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+      for (int x = 0; x < count; ++x) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 4 * x), _mm_set1_epi32(static_cast<int>(row[from + x])));
+      }
+      continue;
+    }
+#endif
+    if (factor_ == 1) {
+      StoreRow(row + from, count, to);
+      continue;
+    }
+    Widen(row + from, count, factor_, blended_.data());
+    StoreRow(blended_.data(), count * factor_, to);
+  }
 }
 
 }  // namespace firedemo

@@ -33,6 +33,11 @@ class WindowScaler {
   // colours holds each palette index in that format) at (boxX, boxY) of dst,
   // whose rows are pitch bytes apart.
   void Draw(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
+  // The same, where dst still holds the box this scaler drew there last
+  // (same dst, pitch and layout): only the pixels of the parts of the frame
+  // that differ from that one are stored. With other colours, another dst
+  // or pitch, or after Resize, it draws the whole box.
+  void DrawChanges(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
 
  private:
   struct Tap {
@@ -47,8 +52,16 @@ class WindowScaler {
   static std::vector<Tap> Taps(int sourceSize, int outputSize);
   // The taps for the box laid out by Resize.
   void PlanTaps();
+  // Draws the box rows that changed_ marks, and remembers what was drawn.
+  void DrawMarked(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
+  void DrawBlended(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
   void DrawWholeFactor(const uint8_t* frame, const uint32_t colours[256], uint8_t* dst, int pitch);
   void WideRow(const uint8_t* sourceRow, const uint32_t colours[256], uint32_t* out) const;
+  // The box columns of the groups changed_ marks in `groups` out of row,
+  // to out.
+  void StoreGroups(uint64_t groups, const uint32_t* row, uint32_t* out) const;
+  // The same from a row at the source's width, each pixel factor_ times.
+  void StoreWidened(uint64_t groups, const uint32_t* row, uint32_t* out);
 
   int boxX_ = 0, boxY_ = 0, boxWidth_ = 0, boxHeight_ = 0;
   std::vector<Run> columns_;
@@ -56,6 +69,17 @@ class WindowScaler {
   std::vector<Tap> rows_;
   std::vector<uint32_t> wide_[2];  // source rows widened to the box width
   std::vector<uint32_t> blended_;  // the row being stored
+
+  // Changes are found in groups of 8 source columns, a bit each per row.
+  static constexpr int kGroupColumns = 8;
+  static constexpr int kGroups = kGraphicsWidth / kGroupColumns;
+  std::vector<int32_t> groupStart_;  // first box column of each group; then boxWidth
+  uint64_t changed_[kGraphicsHeight] = {};
+  // What the box at drawnTo_ shows: nullptr when nothing may be built on.
+  const uint8_t* drawnTo_ = nullptr;
+  int drawnPitch_ = 0;
+  std::vector<uint8_t> drawn_ = std::vector<uint8_t>(kGraphicsWidth * kGraphicsHeight);
+  uint32_t drawnColours_[256] = {};
 };
 
 }  // namespace firedemo

@@ -42,17 +42,27 @@ void DrawImageMasked(int16_t slot, int16_t x, int16_t y, int16_t transparentColo
     ++c;
   } while (c < image->width && Sum(x, c) < kScreenWidth);
 
+  // A colour outside 0..255 matches no pixel.
+  const bool byteColour = transparentColour >= 0 && transparentColour <= 255;
+  const uint8_t transparent = static_cast<uint8_t>(transparentColour);
   int16_t r = 0;
   do {
     const int16_t row = Sum(y, r);
     if (first < end && row >= 0 && row < kScreenHeight) {
       const uint8_t* source = ImageRowAt(slot, r);
       uint8_t* out = &ScreenAt(Sum(x, first), row);
-      for (int32_t i = 0; i < end - first; ++i) {
-        const int32_t column = first + i;
-        const uint8_t v = source != nullptr ? source[column]
-                                            : static_cast<uint8_t>(GetImagePixel(slot, static_cast<int16_t>(column), r));
-        out[i] = v != transparentColour ? v : out[i];  // a plain store either way, so the loop vectorises
+      if (source != nullptr && byteColour) {
+        // Bytes against a byte, so the loop vectorises sixteen pixels wide.
+        const uint8_t* in = source + first;
+        for (int32_t i = 0; i < end - first; ++i) out[i] = in[i] != transparent ? in[i] : out[i];
+      } else {
+        for (int32_t i = 0; i < end - first; ++i) {
+          const int32_t column = first + i;
+          const uint8_t v = source != nullptr
+                                ? source[column]
+                                : static_cast<uint8_t>(GetImagePixel(slot, static_cast<int16_t>(column), r));
+          if (v != transparentColour) out[i] = v;
+        }
       }
     }
     r = Sum(r, 1);

@@ -18,6 +18,7 @@ constexpr int64_t kGetchPollNs = 5000000;
 std::deque<uint8_t> keyBuffer;
 int64_t keyBufferLimit = 0;
 int64_t keyChecks = 0;
+bool logKeysRead = false;
 std::vector<machine::PictureKey> keysRead;
 std::deque<machine::PictureKey> replayQueue;
 
@@ -52,7 +53,7 @@ int getch() {
   }
   const uint8_t character = keyBuffer.front();
   keyBuffer.pop_front();
-  keysRead.push_back({keyChecks, character});
+  if (logKeysRead) keysRead.push_back({keyChecks, character});
   return character;
 }
 
@@ -62,6 +63,7 @@ void ResetKeyboard() {
   keyBuffer.clear();
   keyBufferLimit = 0;
   keyChecks = 0;
+  logKeysRead = false;
   keysRead.clear();
   replayQueue.clear();
 }
@@ -83,6 +85,7 @@ int64_t KeysWaiting() { return static_cast<int64_t>(keyBuffer.size()); }
 void SetKeyBufferLimit(int64_t characters) { keyBufferLimit = characters; }
 
 int64_t PicturesPresented() { return keyChecks; }
+void LogKeysRead(bool on) { logKeysRead = on; }
 const std::vector<PictureKey>& KeysRead() { return keysRead; }
 void QueueReplayKey(PictureKey key) { replayQueue.push_back(key); }
 int64_t ReplayKeysLeft() { return static_cast<int64_t>(replayQueue.size()); }

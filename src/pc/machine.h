@@ -51,7 +51,10 @@ struct PictureKey {
   int64_t picture;
   uint8_t code;
 };
-// Every character getch returned since Reset, in order.
+// Keeps every character getch returns from now on, for a recording; off
+// after Reset, so a long run that records nothing does not grow.
+void LogKeysRead(bool on);
+// Every character getch returned while the log was on, in order.
 const std::vector<PictureKey>& KeysRead();
 // Replay: before the key check that follows picture N, every queued key with
 // picture <= N goes into the buffer, in queue order, past any limit.

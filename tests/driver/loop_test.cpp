@@ -21,6 +21,7 @@ class LoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetSystemToProgramStart();
+    machine::LogKeysRead(true);
     test::RecordedScene() = test::SceneCalls{};
     shown.clear();
     times.clear();

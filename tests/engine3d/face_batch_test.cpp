@@ -1,7 +1,8 @@
 // The batch transform against the face-by-face one it stands for: the same
 // turned, translated and projected coordinates for every lane, including
 // the lanes near a whole number that are formed again face by face, and the
-// odd lanes a batch ends with.
+// odd lanes a batch ends with; with AVX2's lanes where the processor has
+// them, and with the others.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,8 +17,17 @@
 namespace firedemo {
 namespace {
 
-class FaceBatchTest : public test::EngineTest {
+class FaceBatchTest : public test::EngineTest, public testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    faceBatchAvx2 = GetParam();
+  }
+  void TearDown() override {
+    faceBatchAvx2 = true;
+    EngineTest::TearDown();
+  }
+
   // 63 faces (an odd number of vertices): the axis points and extremes that
   // turn onto whole numbers at right angles, then random model points.
   static std::vector<Face> Faces() {
@@ -36,7 +46,7 @@ class FaceBatchTest : public test::EngineTest {
   }
 };
 
-TEST_F(FaceBatchTest, TurnsAndTranslationMatchFaceByFaceForEveryAngleOfEachAxisAndMixedAngles) {
+TEST_P(FaceBatchTest, TurnsAndTranslationMatchFaceByFaceForEveryAngleOfEachAxisAndMixedAngles) {
   const std::vector<Face> faces = Faces();
   std::vector<Object3D> objects;
   for (int16_t a = 0; a < 360; ++a) {
@@ -74,7 +84,7 @@ TEST_F(FaceBatchTest, TurnsAndTranslationMatchFaceByFaceForEveryAngleOfEachAxisA
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(FaceBatchTest, ProjectionMatchesFaceByFaceAtEveryDepth) {
+TEST_P(FaceBatchTest, ProjectionMatchesFaceByFaceAtEveryDepth) {
   // Every depth, the eye's plane and behind it included, with coordinates
   // that project onto whole numbers (0, the scale's multiples), extremes
   // that wrap in 16 bits and ordinary ones.
@@ -115,6 +125,9 @@ TEST_F(FaceBatchTest, ProjectionMatchesFaceByFaceAtEveryDepth) {
   }
   EXPECT_EQ(mismatches, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, FaceBatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Others"; });
 
 }  // namespace
 }  // namespace firedemo

@@ -173,7 +173,7 @@ TEST_F(RasteriserTest, PartReachingTheLastSixteenBitRowEnds) {
   EXPECT_NE(RowSpan(100), kEmpty);
 }
 
-TEST_F(RasteriserTest, PartsOutsideTheContractDrawNothing) {
+TEST_F(RasteriserTest, PartsOfAnyOtherShapeDrawNothing) {
   FillTexturedSpans(0, 10, 100, 20, 50, 30, 0);  // three different rows
   FillTexturedSpans(0, 10, 100, 20, 50, 10, 0);  // a and c on one row
   FillTexturedSpans(0, 10, 100, 10, 50, 10, 0);  // all on one row

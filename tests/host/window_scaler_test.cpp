@@ -34,6 +34,15 @@ uint32_t MixPixels(uint32_t p, uint32_t q, int w) {
          static_cast<uint32_t>(Mix(p, q, w, 24)) << 24;
 }
 
+// Whole factors 1, 2, 4 and 7 across, sizes in between, a box far smaller
+// than the source, bars on either side, the integer and square layouts.
+const struct {
+  int width, height;
+  ScalerLayout layout;
+} kWindows[] = {{320, 240, {}},     {640, 480, {}},          {1280, 960, {}},         {2240, 1680, {}},
+                {1000, 700, {}},    {803, 1100, {}},         {33, 25, {}},            {1, 1, {}},
+                {1300, 1000, {true, false}}, {1000, 700, {true, true}}, {900, 500, {false, true}}};
+
 TEST(WindowScalerTest, EveryBoxPixelMixesTheSourcePixelsItCoversAndNothingElseIsWritten) {
   std::mt19937 random(18);
   std::vector<uint8_t> frame(kWidth * kHeight);
@@ -41,15 +50,7 @@ TEST(WindowScalerTest, EveryBoxPixelMixesTheSourcePixelsItCoversAndNothingElseIs
   uint32_t colours[256];
   for (auto& c : colours) c = static_cast<uint32_t>(random());
   constexpr uint32_t kUntouched = 0x5A5A5A5Au;
-  // Whole factors 1, 2, 4 and 7 across, sizes in between, a box far smaller
-  // than the source, bars on either side, the integer and square layouts.
-  const struct {
-    int width, height;
-    ScalerLayout layout;
-  } windows[] = {{320, 240, {}},     {640, 480, {}},          {1280, 960, {}},         {2240, 1680, {}},
-                 {1000, 700, {}},    {803, 1100, {}},         {33, 25, {}},            {1, 1, {}},
-                 {1300, 1000, {true, false}}, {1000, 700, {true, true}}, {900, 500, {false, true}}};
-  for (const auto& window : windows) {
+  for (const auto& window : kWindows) {
     SCOPED_TRACE(testing::Message() << window.width << "x" << window.height << " integer " << window.layout.integer
                                     << " square " << window.layout.square);
     WindowScaler scaler;
@@ -80,6 +81,46 @@ TEST(WindowScalerTest, EveryBoxPixelMixesTheSourcePixelsItCoversAndNothingElseIs
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(pixels.back(), kUntouched);
+  }
+}
+
+// Drawing only the changes over the last picture gives the picture a whole
+// drawing gives: single pixels changed at the edges of the 8-column groups
+// the scaler compares, at the frame's corners, a band, and then the colours.
+TEST(WindowScalerTest, DrawingTheChangesOverTheLastPictureGivesTheWholePicture) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> first(kWidth * kHeight);
+  for (auto& p : first) p = static_cast<uint8_t>(random());
+  uint32_t colours[256];
+  for (auto& c : colours) c = static_cast<uint32_t>(random());
+  std::vector<uint8_t> second = first;
+  const int changed[][2] = {{0, 0}, {319, 199}, {7, 50}, {8, 51}, {15, 52}, {16, 52}, {200, 0}, {311, 199}, {312, 120}};
+  for (const auto& at : changed) second[at[1] * kWidth + at[0]] ^= 0x55;
+  for (int x = 40; x < 90; ++x) second[100 * kWidth + x] = static_cast<uint8_t>(x);
+  uint32_t otherColours[256];
+  for (int i = 0; i < 256; ++i) otherColours[i] = colours[i] ^ 0x00FF00FFu;
+
+  for (const auto& window : kWindows) {
+    SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
+    const int pitch = window.width * 4;
+    auto whole = [&](const std::vector<uint8_t>& frame, const uint32_t* with) {
+      WindowScaler scaler;
+      scaler.Resize(window.width, window.height, window.layout);
+      std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * window.height);
+      scaler.Draw(frame.data(), with, pixels.data(), pitch);
+      return pixels;
+    };
+    WindowScaler scaler;
+    scaler.Resize(window.width, window.height, window.layout);
+    std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * window.height);
+    scaler.DrawChanges(first.data(), colours, pixels.data(), pitch);  // nothing drawn before: all of it
+    EXPECT_EQ(pixels, whole(first, colours));
+    scaler.DrawChanges(second.data(), colours, pixels.data(), pitch);
+    EXPECT_EQ(pixels, whole(second, colours));
+    scaler.DrawChanges(second.data(), otherColours, pixels.data(), pitch);
+    EXPECT_EQ(pixels, whole(second, otherColours));
+    scaler.DrawChanges(first.data(), otherColours, pixels.data(), pitch);
+    EXPECT_EQ(pixels, whole(first, otherColours));
   }
 }
 

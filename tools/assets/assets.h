@@ -33,9 +33,12 @@ struct Triangle {
 
 constexpr int kTextureSlot = scene::kChromeSlot;  // the image slot every face names
 
+// The pictures of chrome.uta (the ball's texture), mural.uta (the title)
+// and text.uta (the keys' caption), each within its colour range.
 Picture MakeChrome();
 Picture MakeMural();
 Picture MakeCaption();
+// The faces of ball.mdl, each wound the same way as seen from outside.
 std::vector<Triangle> MakeBall();
 // size x size; the colour after the chrome's colours is see-through.
 Picture MakeIcon(int size);

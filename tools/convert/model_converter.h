@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "driver/scene_layout.h"
+#include "engine3d/model.h"
+
 namespace firedemo::convert {
 
-constexpr int kMaxModelFaces = 300;  // the face table's size
-constexpr int kBallSize = 59;        // the built-in ball's half width
-constexpr int kMaxSize = 127;        // a face's coordinates are signed bytes
-constexpr int kChromeSlot = 4;
+constexpr int kMaxModelFaces = kMaxFaces;  // the face table's size
+constexpr int kBallSize = 59;              // the built-in ball's half width
+constexpr int kMaxSize = 127;              // a face's coordinates are signed bytes
+constexpr int kChromeSlot = scene::kChromeSlot;
 
 // Triangles over shared positions, each wound as in the file.
 struct Mesh {
@@ -44,8 +47,11 @@ void SimplifyMesh(Mesh& mesh, int maxFaces);
 // y and z turned to point down and away (a half turn about x, which keeps
 // the winding); faces that round to nothing are left out.
 bool FitMesh(const Mesh& mesh, int size, std::vector<Face>& faces, double& scale, std::string& error);
+// The model file's text: one line a face, its nine coordinates and the slot.
 std::string EncodeModel(const std::vector<Face>& faces, int slot);
 
+// The whole conversion of the file at path (load, weld, simplify, fit,
+// encode); false with the reason.
 bool ConvertModel(const std::string& path, const ModelOptions& options, std::string& text, ModelReport& report,
                   std::string& error);
 

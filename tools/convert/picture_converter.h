@@ -57,7 +57,12 @@ bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& 
 // The size the picture is given: the box for a role that fills it, else
 // within the box, aspect kept, never enlarged.
 void FitSize(int width, int height, const PictureOptions& options, int& outWidth, int& outHeight);
+// Resampled to width x height (sRGB-aware, weighted by alpha); the same
+// picture when the size is its own.
 RgbaPicture ScalePicture(const RgbaPicture& in, int width, int height);
+// At most the role's colours, dithered when asked: the see-through colour
+// first, then the fire's steps where the role keeps them; false with the
+// reason.
 bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, IndexedPicture& out,
                      std::string& error);
 // The .uta bytes: colour-mapped TGA, 8 bits a pixel, top row first, each

@@ -10,7 +10,8 @@ import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
 import {
-  DATA_NAMES, HEIGHT, PIXELS, WIDTH, captureNative, colourOf, decodePng, eachRecord, findOnPath, nativeBuild, pageDir,
+  DATA_NAMES, HEIGHT, PIXELS, WIDTH, captureNative, chromiumOptions, colourOf, decodePng, eachRecord, nativeBuild,
+  pageDir,
 } from './support.mjs';
 
 const CHROME_FIRST = 219;  // the ball's texture colours
@@ -35,18 +36,12 @@ before(async () => {
 
   server = await serve(pageDir, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  const executablePath = findOnPath('chromium');
-  assert.ok(executablePath, 'chromium is not on PATH (scripts/setup-web.sh installs it)');
   userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath,
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,  // Chromium refuses its sandbox as root
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+  context = await chromium.launchPersistentContext(userDataDir, chromiumOptions({
+    args: ['--disable-quic', '--disable-component-update', '--disable-sync'],
     viewport: { width: 1280, height: 1000 },
     deviceScaleFactor: 1,
-  });
+  }));
   page = context.pages()[0] || await context.newPage();
   page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));

@@ -9,7 +9,7 @@ import { chromium } from 'playwright-core';
 
 import { explanation } from '../make_your_own.mjs';
 import { serve } from '../serve.mjs';
-import { findOnPath, pageDir } from './support.mjs';
+import { chromiumOptions, pageDir } from './support.mjs';
 
 const PNG = [0x89, 0x50, 0x4e, 0x47];
 const JPEG = [0xff, 0xd8, 0xff, 0xe0];
@@ -37,15 +37,8 @@ const problems = [];
 
 before(async () => {
   server = await serve(pageDir, 0);
-  const executablePath = findOnPath('chromium');
-  assert.ok(executablePath, 'chromium is not on PATH (scripts/setup-web.sh installs it)');
   userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath,
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  context = await chromium.launchPersistentContext(userDataDir, chromiumOptions());
   page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { findOnPath, pageDir } from './support.mjs';
+import { chromiumOptions, pageDir } from './support.mjs';
 
 let server;
 let context;
@@ -25,13 +25,8 @@ before(async () => {
   url = `http://127.0.0.1:${server.address().port}/`;
   // A profile of its own, as a browser that installs pages has.
   userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-offline-'));
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    viewport: { width: 1280, height: 800 },
-  });
+  const viewport = { width: 1280, height: 800 };
+  context = await chromium.launchPersistentContext(userDataDir, chromiumOptions({ viewport }));
   page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 });

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { findOnPath, recordedKeys, samePictureAsNative } from './support.mjs';
+import { chromiumOptions, recordedKeys, samePictureAsNative } from './support.mjs';
 
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
@@ -25,12 +25,7 @@ const problems = [];
 before(async () => {
   const { pageDir } = await import('./support.mjs');
   server = await serve(pageDir, 0);
-  browser = await chromium.launch({
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  browser = await chromium.launch(chromiumOptions());
   const context = await browser.newContext({ viewport: PORTRAIT, deviceScaleFactor: SCALE, isMobile: true, hasTouch: true });
   page = await context.newPage();
   page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { findOnPath, pageDir, recordedKeys, samePictureAsNative } from './support.mjs';
+import { chromiumOptions, pageDir, recordedKeys, samePictureAsNative } from './support.mjs';
 
 let server;
 let browser;
@@ -28,12 +28,7 @@ before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'firedemo-recording-'));
   server = await serve(pageDir, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch({
-    executablePath: findOnPath('chromium'),
-    headless: true,
-    chromiumSandbox: process.getuid() !== 0,
-    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  browser = await chromium.launch(chromiumOptions());
   context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   page = await context.newPage();
   watch(page);

@@ -1,5 +1,6 @@
 // Shared by the page's tests: where the builds are, the capture tools, raw
-// frames and the PNG screenshots.
+// frames, the PNG screenshots and how Chromium is started.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { accessSync, closeSync, constants, openSync, readFileSync, readSync, writeFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
@@ -108,6 +109,21 @@ export function findOnPath(name) {
     }
   }
   return null;
+}
+
+// Playwright's launch options for the Chromium that setup-web.sh installed:
+// headless, with its sandbox except as root (where Chromium refuses it).
+// `options` adds to them; its `args` go after the common ones.
+export function chromiumOptions(options = {}) {
+  const executablePath = findOnPath('chromium');
+  assert.ok(executablePath, 'chromium is not on PATH (scripts/setup-web.sh installs it)');
+  return {
+    executablePath,
+    headless: true,
+    chromiumSandbox: process.getuid() !== 0,
+    ...options,
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', ...(options.args || [])],
+  };
 }
 
 // An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed
