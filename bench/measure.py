@@ -33,18 +33,20 @@ SMALLER_WINDOWS = ["960x720", "640x480"]  # one run each, with MIT-SHM
 CAPTURE_FRAMES = 20000
 CAPTURE_RUNS = 3
 
-ROUTINES = [  # benchmark, what it measures, goal in microseconds or None
-    ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)", None),
-    ("BM_UpdateFireB", "`UpdateFire` (1, 4, 74, 155, -1)", None),
-    ("BM_DrawImageScaledA", "`DrawImageScaled` (0, 10, 20, 2, 0)", None),
-    ("BM_DrawImageScaledB", "`DrawImageScaled` (1, 10, 20, 2, 1)", None),
-    ("BM_MirrorScreen", "`MirrorScreen` (10, 20, 159, 199, 310)", None),
-    ("BM_PrepareAndDrawObject", "`PrepareObject` and `DrawObject` (with the turns)", None),
-    ("BM_DrawImageMaskedMural", "`DrawImageMasked` (2, 20, 4, 140)", None),
-    ("BM_DrawImageMaskedText", "`DrawImageMasked` (3, 131, 56, 251)", None),
-    ("BM_DrawSceneFrame", "`DrawSceneFrame`", None),
-    ("BM_DemoFrame", "one frame of the demo: `ClearScreen`, `DrawSceneFrame`, the copy of `PresentFrame`", 50.0),
-    ("BM_WindowScalerDraw1280x960", "the window's conversion of a frame through the DAC to 1280 x 960 pixels", None),
+ROUTINES = [  # benchmark, what it measures
+    ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)"),
+    ("BM_UpdateFireB", "`UpdateFire` (1, 4, 74, 155, -1)"),
+    ("BM_DrawImageScaledA", "`DrawImageScaled` (0, 10, 20, 2, 0)"),
+    ("BM_DrawImageScaledB", "`DrawImageScaled` (1, 10, 20, 2, 1)"),
+    ("BM_MirrorScreen", "`MirrorScreen` (10, 20, 159, 199, 310)"),
+    ("BM_PrepareAndDrawObject", "`PrepareObject` and `DrawObject` (with the turns)"),
+    ("BM_PrepareObject", "`PrepareObject` alone (with the turns)"),
+    ("BM_DrawImageMaskedMural", "`DrawImageMasked` (2, 20, 4, 140)"),
+    ("BM_DrawImageMaskedText", "`DrawImageMasked` (3, 131, 56, 251)"),
+    ("BM_DrawSceneFrame", "`DrawSceneFrame`"),
+    ("BM_DemoFrame", "one frame of the demo: `ClearScreen`, `DrawSceneFrame`, the copy of `PresentFrame`"),
+    ("BM_WindowScalerDraw1280x960", "the window's conversion of a whole frame through the DAC to 1280 x 960 pixels"),
+    ("BM_WindowScalerChanges1280x960", "the same refresh by refresh: two frames in turn, only what differs stored"),
 ]
 
 
@@ -185,9 +187,9 @@ def report(args, info, medians, bench_cmd, capture, windows):
                  info["cores"], info["model"], info["kernel"], info["load"], "%.2f %.2f %.2f" % os.getloadavg()), "",
              "## Goals", "",
              "| figure | goal | measured | |", "|---|---|---|---|"]
-    frame = medians["BM_SystemFrame"]
+    frame = medians["BM_DemoFrame"]
     engine = medians["BM_PrepareAndDrawObject"]
-    lines.append("| one frame of the system, median | 40 us or less | %.1f us | %s |" % (frame, verdict(frame <= 40)))
+    lines.append("| one frame of the demo, median | 40 us or less | %.1f us | %s |" % (frame, verdict(frame <= 40)))
     lines.append("| `PrepareObject` + `DrawObject`, median | 25 us or less | %.1f us | %s |" % (
         engine, verdict(engine <= 25)))
     fps = capture["fps"]

@@ -290,9 +290,8 @@ void WindowScaler::DrawWholeFactor(const uint8_t* frame, const uint32_t colours[
 }
 
 void WindowScaler::StoreWidened(uint64_t groups, const uint32_t* row, uint32_t* out) {
-  // Each stretch of marked groups widened and stored; at 4 times on x86-64
-  // each source pixel is one aligned vector, stored as it is made, so each
-  // window pixel is touched once.
+  // Each stretch of marked groups widened and stored; at 2, 3 and 4 times
+  // on x86-64 straight from the row, so each window pixel is touched once.
   while (groups != 0) {
     const int first = __builtin_ctzll(groups);
     const int end = first + __builtin_ctzll(~(groups >> first));
@@ -301,16 +300,25 @@ void WindowScaler::StoreWidened(uint64_t groups, const uint32_t* row, uint32_t* 
     const int count = (end - first) * kGroupColumns;
     uint32_t* to = out + from * factor_;
 #if defined(__SSE2__) && defined(__x86_64__)
-    if (factor_ == 4 && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
-      // Four source pixels a load (a stretch is whole groups of 8), each
-      // spread over one vector.
-      for (int x = 0; x < count; x += 4) {
+    if (factor_ >= 2 && factor_ <= 4 && (reinterpret_cast<uintptr_t>(to) & 15) == 0) {
+      // Four source pixels a load (a stretch is whole groups of 8), spread
+      // over `factor_` vectors, each stored as it is made.
+      auto* at = reinterpret_cast<__m128i*>(to);
+      for (int x = 0; x < count; x += 4, at += factor_) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from + x));
-        __m128i* at = reinterpret_cast<__m128i*>(to + 4 * x);
-        _mm_stream_si128(at, _mm_shuffle_epi32(four, 0x00));
-        _mm_stream_si128(at + 1, _mm_shuffle_epi32(four, 0x55));
-        _mm_stream_si128(at + 2, _mm_shuffle_epi32(four, 0xAA));
-        _mm_stream_si128(at + 3, _mm_shuffle_epi32(four, 0xFF));
+        if (factor_ == 2) {
+          _mm_stream_si128(at, _mm_unpacklo_epi32(four, four));
+          _mm_stream_si128(at + 1, _mm_unpackhi_epi32(four, four));
+        } else if (factor_ == 3) {
+          _mm_stream_si128(at, _mm_shuffle_epi32(four, 0x40));      // 0 0 0 1
+          _mm_stream_si128(at + 1, _mm_shuffle_epi32(four, 0xA5));  // 1 1 2 2
+          _mm_stream_si128(at + 2, _mm_shuffle_epi32(four, 0xFE));  // 2 3 3 3
+        } else {
+          _mm_stream_si128(at, _mm_shuffle_epi32(four, 0x00));
+          _mm_stream_si128(at + 1, _mm_shuffle_epi32(four, 0x55));
+          _mm_stream_si128(at + 2, _mm_shuffle_epi32(four, 0xAA));
+          _mm_stream_si128(at + 3, _mm_shuffle_epi32(four, 0xFF));
+        }
       }
       continue;
     }

@@ -34,12 +34,13 @@ uint32_t MixPixels(uint32_t p, uint32_t q, int w) {
          static_cast<uint32_t>(Mix(p, q, w, 24)) << 24;
 }
 
-// Whole factors 1, 2, 4 and 7 across, sizes in between, a box far smaller
+// Whole factors 1, 2, 3, 4 and 7 across, sizes in between, a box far smaller
 // than the source, bars on either side, the integer and square layouts.
 const struct {
   int width, height;
   ScalerLayout layout;
-} kWindows[] = {{320, 240, {}},     {640, 480, {}},          {1280, 960, {}},         {2240, 1680, {}},
+} kWindows[] = {{320, 240, {}},     {640, 480, {}},          {960, 720, {}},          {1280, 960, {}},
+                {2240, 1680, {}},
                 {1000, 700, {}},    {803, 1100, {}},         {33, 25, {}},            {1, 1, {}},
                 {1300, 1000, {true, false}}, {1000, 700, {true, true}}, {900, 500, {false, true}}};
 
