@@ -1,8 +1,8 @@
 // Each routine of a frame on the scene as the demo sets it up, after the
 // fire has burnt in; one frame of the demo as the loop runs it, without
 // the wait for the retrace; and the window's conversion of a frame to a
-// 1280 x 960 window, whole and as the window draws it refresh by refresh. Besides the mean, every benchmark reports the median
-// time of one call, measured call by call.
+// 1280 x 960 window, whole and as the window draws it refresh by refresh. Besides the mean, every benchmark reports the
+// median time of one call, measured call by call.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,12 +18,12 @@
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
+#include "host/headless.h"
+#include "host/window_scaler.h"
 #include "image/fire.h"
 #include "image/image_draw.h"
-#include "host/headless.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "host/window_scaler.h"
 
 namespace firedemo {
 namespace {

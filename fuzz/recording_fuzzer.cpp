@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(again.program == read.program && again.data.size() == read.data.size(), "the header changed");
   Require(again.keys.size() == read.keys.size(), "the keys changed");
   for (size_t i = 0; i < read.keys.size(); ++i) {
-    Require(again.keys[i].picture == read.keys[i].picture && again.keys[i].code == read.keys[i].code,
-            "a key changed");
+    Require(again.keys[i].picture == read.keys[i].picture && again.keys[i].code == read.keys[i].code, "a key changed");
   }
   return 0;
 }

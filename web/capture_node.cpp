@@ -11,8 +11,8 @@
 #include "frame.h"
 #include "host/data_folder.h"
 #include "host/headless.h"
-#include "host/options.h"
 #include "host/headless_run.h"
+#include "host/options.h"
 #include "host/output_file.h"
 #include "pc/machine.h"
 
@@ -44,12 +44,11 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
 
 }  // namespace
 
-const options::ProgramInfo kProgram = {
-    "firedemo-capture-node", options::kCaptureNode,
-    "As firedemo-capture, under Node: --raw (a file, not standard output)\n"
-    "is its one output; the image writers are native-only. Without --raw\n"
-    "the run writes nothing, for timing it against the native tool.\n",
-    ""};
+const options::ProgramInfo kProgram = {"firedemo-capture-node", options::kCaptureNode,
+                                       "As firedemo-capture, under Node: --raw (a file, not standard output)\n"
+                                       "is its one output; the image writers are native-only. Without --raw\n"
+                                       "the run writes nothing, for timing it against the native tool.\n",
+                                       ""};
 
 int main(int argc, char** argv) {
   options::Options options;

@@ -1,9 +1,10 @@
 // The demo: brings the display up, runs the frame loop until Escape and
 // takes everything down again.
+#include "driver/demo.h"
+
 #include <cstdio>
 
 #include "display/video.h"
-#include "driver/demo.h"
 #include "driver/scene.h"
 #include "pc/keys.h"
 #include "pc/pc.h"

@@ -41,26 +41,17 @@ const MovementKey kMovementKeys[] = {
 
 int16_t* TrackerOf(Axis axis) {
   switch (axis) {
-    case kAxisX:
-      return &SceneTracker.x;
-    case kAxisY:
-      return &SceneTracker.y;
-    default:
-      return &SceneTracker.z;
+    case kAxisX: return &SceneTracker.x;
+    case kAxisY: return &SceneTracker.y;
+    default: return &SceneTracker.z;
   }
 }
 
 void MoveModel(Axis axis, int16_t delta) {
   switch (axis) {
-    case kAxisX:
-      MoveObjectX(kModelObject, delta);
-      break;
-    case kAxisY:
-      MoveObjectY(kModelObject, delta);
-      break;
-    default:
-      MoveObjectZ(kModelObject, delta);
-      break;
+    case kAxisX: MoveObjectX(kModelObject, delta); break;
+    case kAxisY: MoveObjectY(kModelObject, delta); break;
+    default: MoveObjectZ(kModelObject, delta); break;
   }
 }
 

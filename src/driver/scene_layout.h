@@ -16,8 +16,8 @@ constexpr int kDataFileCount = 4;
 inline constexpr const char* kDataFiles[kDataFileCount] = {kModelFile, kChromeFile, kMuralFile, kTextFile};
 
 // Image slots.
-constexpr int16_t kFireSlotA = 0;   // drawn on the band's even rows
-constexpr int16_t kFireSlotB = 1;   // drawn on the odd rows
+constexpr int16_t kFireSlotA = 0;  // drawn on the band's even rows
+constexpr int16_t kFireSlotB = 1;  // drawn on the odd rows
 constexpr int16_t kMuralSlot = 2;
 constexpr int16_t kTextSlot = 3;
 constexpr int16_t kChromeSlot = 4;  // the texture the model's faces name

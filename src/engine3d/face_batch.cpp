@@ -70,8 +70,7 @@ inline void StorePair(int32_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast
 // results, and *unsure set where they must be formed again.
 FIREDEMO_ALWAYS_INLINE inline void TurnLanes(const int32_t* __restrict a, const int32_t* __restrict b,
                                              int32_t* __restrict newA, int32_t* __restrict newB,
-                                             uint8_t* __restrict unsure, int16_t from, int16_t n, double c,
-                                             double s) {
+                                             uint8_t* __restrict unsure, int16_t from, int16_t n, double c, double s) {
   const double minusS = -s;  // negating a product is exact
   for (int16_t k = from; k < n; ++k) {
     uint8_t unsureA, unsureB;
@@ -113,8 +112,8 @@ __attribute__((target("avx2"))) void TurnLanesAvx2(const int32_t* a, const int32
   TurnLanes(a, b, newA, newB, unsure, 0, n, c, s);
 }
 
-__attribute__((target("avx2"))) void ProjectLanesAvx2(const FaceBatch& batch, int16_t* sx, int16_t* sy,
-                                                      uint8_t* unsure, int16_t n) {
+__attribute__((target("avx2"))) void ProjectLanesAvx2(const FaceBatch& batch, int16_t* sx, int16_t* sy, uint8_t* unsure,
+                                                      int16_t n) {
   ProjectLanes(batch, sx, sy, unsure, 0, n);
 }
 

@@ -34,8 +34,7 @@ void Exchange(float* a, float* b) {
 
 }  // namespace
 
-void DrawTexturedTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                          int16_t slot) {
+void DrawTexturedTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t slot) {
   float X1 = x1, Y1 = y1, X2 = x2, Y2 = y2, X3 = x3, Y3 = y3;
   if (Y3 < Y1) {
     Exchange(&X1, &X3);
@@ -66,7 +65,7 @@ void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float y
   if (ImageWithPixels(slot) == nullptr) return;  // nothing to sample
   const uint16_t width = ImageWidth(slot);
   const uint16_t height = ImageHeight(slot);
-  const int16_t W = static_cast<int16_t>(width - 2);  // column limit
+  const int16_t W = static_cast<int16_t>(width - 2);   // column limit
   const int16_t H = static_cast<int16_t>(height - 2);  // row limit
   if (ya == yb && yb == yc) return;
   float edge1, edge2, slope1, slope2, n;

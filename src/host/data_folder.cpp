@@ -112,8 +112,8 @@ bool EnterForRun(const char* programName, const std::string& given) {
     std::fprintf(stderr, "%s: no data files (%s) in %s; give their folder with --data DIR\n", programName,
                  missing.c_str(), searched.c_str());
   } else {
-    std::fprintf(stderr, "%s: missing from the data folder %s: %s\n", programName,
-                 Absolute(".").c_str(), missing.c_str());
+    std::fprintf(stderr, "%s: missing from the data folder %s: %s\n", programName, Absolute(".").c_str(),
+                 missing.c_str());
   }
   return true;
 }

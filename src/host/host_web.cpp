@@ -4,7 +4,6 @@
 // with the page (web/page.js), every field and call each side uses, is
 // docs/WEB-HOST.md.
 #include <emscripten.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/machine.h"
-#include "pc/pc.h"
 #include "host/options.h"
+#include "host/page.h"
 #include "host/recording.h"
 #include "host/shown_picture.h"
 #include "host/time_control.h"
-#include "host/page.h"
 #include "host/window_scaler.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 
 namespace {
 
-constexpr int kKeyBufferLimit = 32;            // characters; more typed ahead is dropped
-constexpr int kExtendedKey = 256;              // page key codes from here are scan codes
-constexpr int64_t kLongestRunNs = 50000000;    // the tab gets a turn at least this often
+constexpr int kKeyBufferLimit = 32;             // characters; more typed ahead is dropped
+constexpr int kExtendedKey = 256;               // page key codes from here are scan codes
+constexpr int64_t kLongestRunNs = 50000000;     // the tab gets a turn at least this often
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;  // RGBA bytes 0, 0, 0, 255 in a little-endian word
 constexpr int64_t kViewerNs = 10000000;         // how soon pause and speed answer in slow motion
 constexpr int64_t kPausedWaitMs = 20;

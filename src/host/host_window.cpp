@@ -3,10 +3,10 @@
 // GPU renderer, so the cost is the same with or without a GPU.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <time.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,31 +15,31 @@
 #include <string>
 #include <vector>
 
-#include "pc/host.h"
-#include "pc/keys.h"
-#include "pc/machine.h"
-#include "pc/pc.h"
+#include "host/recording.h"
 #include "host/screenshot.h"
 #include "host/shown_picture.h"
-#include "host/recording.h"
 #include "host/signals.h"
 #include "host/time_control.h"
 #include "host/window.h"
 #include "host/window_scaler.h"
 #include "host/window_watchdog.h"
+#include "pc/host.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo {
 
 namespace {
 
-constexpr int kKeyBufferLimit = 32;  // characters; more typed ahead is dropped
+constexpr int kKeyBufferLimit = 32;          // characters; more typed ahead is dropped
 constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
 constexpr int kPausedWaitMs = 50;
 
 struct WindowState {
   options::Options settings;
   int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // to come back to from full screen
-  bool coveringScreen = false;  // full screen without a window manager
+  bool coveringScreen = false;                                              // full screen without a window manager
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   WindowScaler scaler;
@@ -47,7 +47,7 @@ struct WindowState {
   bool needsFullRedraw = true;
   ShownPicture shown;
   uint32_t colours[256] = {};
-  uint32_t coloursFormat = 0;  // the pixel format colours are in
+  uint32_t coloursFormat = 0;     // the pixel format colours are in
   std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
   TimeControl time;               // the emulated PC's clock: pause, step, slow motion
   int64_t picture = 0;            // the number of the picture the window shows
@@ -157,8 +157,8 @@ void OpenWindow() {
   InitialSize(width, height);
   win.windowedWidth = width;
   win.windowedHeight = height;
-  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE);
+  win.window =
+      SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
   if (win.window == nullptr) NoWindow(SDL_GetError());
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();
@@ -170,7 +170,8 @@ void OpenWindow() {
   // the window has it. Written at the end, so it costs nothing meanwhile.
   if (const char* path = std::getenv("FIREDEMO_REFRESH_LOG")) {
     win.refreshLog = std::fopen(path, "w");
-    if (win.refreshLog == nullptr) std::fprintf(stderr, "firedemo: FIREDEMO_REFRESH_LOG %s: %s\n", path, std::strerror(errno));
+    if (win.refreshLog == nullptr)
+      std::fprintf(stderr, "firedemo: FIREDEMO_REFRESH_LOG %s: %s\n", path, std::strerror(errno));
     if (win.refreshLog != nullptr) std::setvbuf(win.refreshLog, nullptr, _IOFBF, 1 << 20);
   }
 }
@@ -199,8 +200,6 @@ void CloseWindow() {
   win.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-
-
 
 // The window manager keeps the minimum size; without one, the window does.
 void KeepMinimumSize(int width, int height) {
@@ -231,8 +230,8 @@ int ExtendedScanCode(SDL_Keycode key) {
 
 void TakeScreenshot() {
   std::string message;
-  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(),
-                                          win.shown.dac(), message);
+  const bool saved =
+      host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(), win.shown.dac(), message);
   std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
   std::fflush(saved ? stdout : stderr);
 }
@@ -440,8 +439,8 @@ void SleepUntil(int64_t deadline) {
     const int64_t real = RealNow();
     if (win.time.Now(real) >= deadline) return;
     const bool slow = win.time.Slowdown() > 0 && win.window != nullptr;
-    const int64_t until = slow ? std::min(win.time.RealTimeOf(deadline), real + kViewerKeysNs)
-                               : win.time.RealTimeOf(deadline);
+    const int64_t until =
+        slow ? std::min(win.time.RealTimeOf(deadline), real + kViewerKeysNs) : win.time.RealTimeOf(deadline);
     timespec ts;
     ts.tv_sec = static_cast<time_t>(until / 1000000000);
     ts.tv_nsec = static_cast<long>(until % 1000000000);

@@ -100,8 +100,8 @@ struct Entry {
   const char* name;
   const char* value;  // what the value is, in the help; nullptr for a switch
   unsigned programs;
-  const char* help;   // lines after the first are indented under it
-  Taker take;         // nullptr for --help and --version
+  const char* help;  // lines after the first are indented under it
+  Taker take;        // nullptr for --help and --version
 };
 
 // clang-format off
@@ -204,15 +204,9 @@ bool DecodeKeys(const std::string& text, std::string& keys, std::string& error) 
       return false;
     }
     switch (text[i]) {
-      case 'e':
-        keys += '\x1b';
-        break;
-      case '0':
-        keys += '\0';
-        break;
-      case '\\':
-        keys += '\\';
-        break;
+      case 'e': keys += '\x1b'; break;
+      case '0': keys += '\0'; break;
+      case '\\': keys += '\\'; break;
       case 'x': {
         const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
         const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
@@ -224,9 +218,7 @@ bool DecodeKeys(const std::string& text, std::string& keys, std::string& error) 
         i += 2;
         break;
       }
-      default:
-        error = std::string("unknown escape \\") + text[i] + " (known: \\e \\0 \\xHH \\\\)";
-        return false;
+      default: error = std::string("unknown escape \\") + text[i] + " (known: \\e \\0 \\xHH \\\\)"; return false;
     }
   }
   return true;
@@ -284,7 +276,8 @@ std::string HelpText(const ProgramInfo& program) {
     if ((e.programs & program.program) == 0) continue;
     std::string head = std::string("  ") + e.name;
     if (e.value != nullptr) head += std::string(" ") + e.value;
-    head += head.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ') : std::string(kHelpColumn - head.size(), ' ');
+    head += head.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
+                                          : std::string(kHelpColumn - head.size(), ' ');
     text += head;
     for (const char* c = e.help; *c != '\0'; ++c) {
       text += *c;

@@ -39,13 +39,13 @@ struct Options {
   std::string replay;
 
   // The capture tools.
-  int64_t frames = 144;  // loop frames before Escape is delivered
+  int64_t frames = 144;      // loop frames before Escape is delivered
   bool framesGiven = false;  // --frames was given (a replay otherwise runs to its end)
-  std::string keys;      // typed before start-up, escapes decoded
-  std::string raw;       // file, "-" for standard output, empty for none
-  std::string png;       // folder
-  std::string gif;       // file
-  std::string rgb;       // file, "-" for standard output
+  std::string keys;          // typed before start-up, escapes decoded
+  std::string raw;           // file, "-" for standard output, empty for none
+  std::string png;           // folder
+  std::string gif;           // file
+  std::string rgb;           // file, "-" for standard output
 };
 
 struct ProgramInfo {
@@ -62,7 +62,7 @@ bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Option
 // What --help prints for the program: usage, its options, its footnote.
 std::string HelpText(const ProgramInfo& program);
 std::string VersionText(const ProgramInfo& program);  // "firedemo 1.0.0\n"
-const char* Version();  // the project's version, "1.0.0"
+const char* Version();                                // the project's version, "1.0.0"
 
 // Parse, then the usual answers: --help and --version print to standard
 // output (status 0), a refused command line prints the message and

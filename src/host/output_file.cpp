@@ -79,11 +79,10 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   }
   // Another run writing the same name would mix its bytes with ours.
   struct stat own;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) ||
-      ftruncate(fd, 0) != 0) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || ftruncate(fd, 0) != 0) {
     const int reason = errno;
-    error = partial + ": " +
-            (reason == EWOULDBLOCK ? std::string("another program is writing it") : std::strerror(reason));
+    error =
+        partial + ": " + (reason == EWOULDBLOCK ? std::string("another program is writing it") : std::strerror(reason));
     close(fd);
     return false;
   }
@@ -173,9 +172,7 @@ bool OutputFile::Commit(std::string& error, Sync sync) {
   return true;
 }
 
-std::string OutputFile::LeftBehind() const {
-  return partial_.empty() ? "" : "what was written is kept as " + partial_;
-}
+std::string OutputFile::LeftBehind() const { return partial_.empty() ? "" : "what was written is kept as " + partial_; }
 
 std::string OutputFile::Abandon() {
   if (stream_ == nullptr) return "";

@@ -31,7 +31,7 @@ class OutputFile {
   // standard output from then on carries this file alone: anything else
   // the program prints there goes to standard error.
   bool Open(const std::string& path, std::string& error);
-  bool Write(const void* bytes, size_t size);  // false once any write failed
+  bool Write(const void* bytes, size_t size);                                 // false once any write failed
   bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));  // as fprintf
   std::FILE* Stream();  // for a library that writes a FILE*; Commit checks it
   bool Flush();         // lets a streaming writer's lines reach the file now

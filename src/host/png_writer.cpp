@@ -10,8 +10,8 @@
 
 namespace firedemo {
 
-bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
-                     const machine::Dac& dac, std::string& error, host::Sync sync) {
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height, const machine::Dac& dac,
+                     std::string& error, host::Sync sync) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -33,8 +33,8 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
   return false;
 }
 
-bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error, host::Sync sync) {
+bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac, std::string& error,
+                     host::Sync sync) {
   return WriteIndexedPng(path, videoMemory, 320, kVideoMemorySize / 320, dac, error, sync);
 }
 

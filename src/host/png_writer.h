@@ -12,11 +12,11 @@ namespace firedemo {
 // width x height palette indices, top row first. Put under its name only
 // when whole (sync as for OutputFile::Commit); false with a message naming
 // the file and what was left.
-bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
-                     const machine::Dac& dac, std::string& error, host::Sync sync = host::Sync::kNow);
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height, const machine::Dac& dac,
+                     std::string& error, host::Sync sync = host::Sync::kNow);
 
 // The 320x200 picture: its pixel values are the video memory bytes.
-bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac,
-                     std::string& error, host::Sync sync = host::Sync::kNow);
+bool WriteIndexedPng(const std::string& path, const uint8_t* videoMemory, const machine::Dac& dac, std::string& error,
+                     host::Sync sync = host::Sync::kNow);
 
 }  // namespace firedemo

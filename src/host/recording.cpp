@@ -86,11 +86,13 @@ std::string ReadKey(const std::vector<std::string>& words, Recording& recording)
   if (words.size() != 2) return "a key line is 'FRAME CODE', two numbers";
   int64_t frame = 0, code = 0;
   if (!AllDigits(words[0])) return "FRAME '" + Shown(words[0]) + "' is not a number";
-  if (!ReadNumber(words[0], kLastPicture, frame)) return "FRAME " + Shown(words[0]) + " is larger than " + std::to_string(kLastPicture);
+  if (!ReadNumber(words[0], kLastPicture, frame))
+    return "FRAME " + Shown(words[0]) + " is larger than " + std::to_string(kLastPicture);
   if (!AllDigits(words[1])) return "CODE '" + Shown(words[1]) + "' is not a number";
   if (!ReadNumber(words[1], 255, code)) return "CODE " + Shown(words[1]) + " is not in 0..255";
   if (!recording.keys.empty() && frame < recording.keys.back().picture) {
-    return "FRAME " + Shown(words[0]) + " is before the previous line's " + std::to_string(recording.keys.back().picture);
+    return "FRAME " + Shown(words[0]) + " is before the previous line's " +
+           std::to_string(recording.keys.back().picture);
   }
   recording.keys.push_back({frame, static_cast<uint8_t>(code)});
   return "";

@@ -21,8 +21,8 @@ struct DataFile {
 };
 
 struct Recording {
-  std::string program;              // "firedemo 1.0.0", empty when not given
-  std::vector<DataFile> data;       // the data files it was made with
+  std::string program;         // "firedemo 1.0.0", empty when not given
+  std::vector<DataFile> data;  // the data files it was made with
   std::vector<machine::PictureKey> keys;
 };
 

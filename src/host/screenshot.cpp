@@ -18,10 +18,11 @@ constexpr int kWidth = 320, kHeight = kVideoMemorySize / kWidth;
 constexpr int kViewWidth = 1600, kViewHeight = 1200;
 }  // namespace
 
-bool SaveScreenshot(const std::string& folder, int64_t picture, const uint8_t* videoMemory,
-                    const machine::Dac& dac, std::string& message) {
+bool SaveScreenshot(const std::string& folder, int64_t picture, const uint8_t* videoMemory, const machine::Dac& dac,
+                    std::string& message) {
   struct stat info;
-  if (mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+  if (mkdir(folder.c_str(), 0777) != 0 &&
+      !(errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
     message = "screenshot folder " + folder + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
     return false;
   }

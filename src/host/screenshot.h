@@ -12,7 +12,7 @@ namespace firedemo::host {
 
 // Writes both files in folder (made when missing). True with the message
 // to print (the paths written); false with the reason.
-bool SaveScreenshot(const std::string& folder, int64_t picture, const uint8_t* videoMemory,
-                    const machine::Dac& dac, std::string& message);
+bool SaveScreenshot(const std::string& folder, int64_t picture, const uint8_t* videoMemory, const machine::Dac& dac,
+                    std::string& message);
 
 }  // namespace firedemo::host

@@ -21,7 +21,7 @@ namespace {
 constexpr int16_t kMinFireWidth = 7;
 constexpr int16_t kMinFireHeight = 5;
 constexpr int16_t kMaxDrift = 3;
-constexpr int16_t kRowsPerSide = 21;  // then the side neighbour flips
+constexpr int16_t kRowsPerSide = 21;   // then the side neighbour flips
 constexpr int16_t kBlockColumns = 64;  // five-pixel sums worked out at a time
 constexpr int16_t kBandLanes = 24;     // a band's rows in whole groups of 8
 

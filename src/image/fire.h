@@ -10,7 +10,6 @@ namespace firedemo {
 // sum of the five at and below it and a side neighbour `drift` columns
 // away, the side flipping every 21 rows. Images smaller than 7 x 5, or a drift beyond -3..3, are
 // left alone. Called once a frame for each fire image.
-void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour,
-                int16_t hotColour, int16_t drift);
+void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour, int16_t hotColour, int16_t drift);
 
 }  // namespace firedemo

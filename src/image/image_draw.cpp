@@ -143,8 +143,7 @@ void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t 
       }
     }
     r = Sum(r, 1);
-  } while (static_cast<uint16_t>(r) < image->height &&
-           Sum(static_cast<int16_t>(r * scale), y) < kScreenHeight);
+  } while (static_cast<uint16_t>(r) < image->height && Sum(static_cast<int16_t>(r * scale), y) < kScreenHeight);
 }
 
 void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, int16_t axis) {
@@ -181,8 +180,8 @@ void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, in
       // WebAssembly has no byte swap: sixteen bytes reversed by one shuffle.
       for (; c + 16 <= reversedEnd; c = static_cast<int16_t>(c + 16)) {
         const v128_t sixteen = wasm_v128_load(line + c);
-        wasm_v128_store(line + axis - c - 15, wasm_i8x16_shuffle(sixteen, sixteen, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                                                                 6, 5, 4, 3, 2, 1, 0));
+        wasm_v128_store(line + axis - c - 15,
+                        wasm_i8x16_shuffle(sixteen, sixteen, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
       }
 #endif
       for (; c + 8 <= reversedEnd; c = static_cast<int16_t>(c + 8)) {

@@ -13,7 +13,7 @@ struct Image {
 // Every image the demo draws or samples, by slot number 0 to 4.
 constexpr int16_t kImageSlots = 5;
 extern Image ImageTable[kImageSlots];
-extern const int16_t slotCount;      // always 5
+extern const int16_t slotCount;       // always 5
 extern int16_t highestAllocatedSlot;  // -1 until AllocateImages gives one
 
 // At set-up: gives every slot a fresh 80 x 100 buffer of zeros, in order,

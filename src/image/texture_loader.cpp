@@ -45,8 +45,7 @@ bool StreamFailed(FILE* file) { return feof(file) != 0 || ferror(file) != 0; }
 
 // Everything is read and checked before the palette or a slot changes, so a
 // short or unreadable file leaves the palette and every slot as they were.
-int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t paletteBase,
-                    int16_t slot) {
+int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t paletteBase, int16_t slot) {
   TextureHeader header = {};
   header.idLength = static_cast<uint8_t>(getc(file));
   header.colourMapType = static_cast<uint8_t>(getc(file));
@@ -61,8 +60,7 @@ int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t
   header.pixelDepth = static_cast<uint8_t>(getc(file));
   header.imageDescriptor = static_cast<uint8_t>(getc(file));
   if (StreamFailed(file)) return -1;
-  if (header.colourMapType != kColourMapped || header.imageType != kColourMapped ||
-      header.pixelDepth != kPixelDepth) {
+  if (header.colourMapType != kColourMapped || header.imageType != kColourMapped || header.pixelDepth != kPixelDepth) {
     return -1;
   }
   const int64_t pixelCount = static_cast<int64_t>(header.width) * header.height;
@@ -107,8 +105,8 @@ int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t
   }
 
   for (int32_t i = 0; i < programmed; ++i) {
-    SetPaletteEntryClamped(static_cast<int16_t>((paletteBase + i) & 0xFF), colours[i][0] >> 2,
-                           colours[i][1] >> 2, colours[i][2] >> 2);
+    SetPaletteEntryClamped(static_cast<int16_t>((paletteBase + i) & 0xFF), colours[i][0] >> 2, colours[i][1] >> 2,
+                           colours[i][2] >> 2);
   }
   Image& image = ImageTable[slot];
   free(image.pixels);
@@ -118,8 +116,7 @@ int16_t ReadTexture(FILE* file, int16_t setPalette, int16_t colourCount, int16_t
 
 }  // namespace
 
-int16_t LoadTexture(const char* fileName, int16_t setPalette, int16_t colourCount,
-                    int16_t paletteBase, int16_t slot) {
+int16_t LoadTexture(const char* fileName, int16_t setPalette, int16_t colourCount, int16_t paletteBase, int16_t slot) {
   FILE* file = fopen(fileName, "rb");
   if (file == nullptr) return -1;
   const int16_t loaded = ReadTexture(file, setPalette, colourCount, paletteBase, slot);

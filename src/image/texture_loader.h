@@ -13,7 +13,6 @@ namespace firedemo {
 // from entry paletteBase on (wrapping past 255), each component >> 2. A slot
 // outside the allocated ones loads into the highest allocated. Returns the
 // slot loaded.
-int16_t LoadTexture(const char* fileName, int16_t setPalette, int16_t colourCount, int16_t paletteBase,
-                    int16_t slot);
+int16_t LoadTexture(const char* fileName, int16_t setPalette, int16_t colourCount, int16_t paletteBase, int16_t slot);
 
 }  // namespace firedemo

@@ -22,10 +22,10 @@ struct VgaState {
   uint8_t writeLatch[3] = {0, 0, 0};
   uint8_t readIndex = 0;
   uint8_t readComponent = 0;
-  int64_t origin = 0;         // host time of line 0 of frame 0
-  int64_t shownThrough = 0;   // last refresh shown since entering mode 13h
-  bool statusRead = false;    // 3DAh has been read since the mode switch
-  bool lastRetrace = false;   // the retrace bit that read returned
+  int64_t origin = 0;        // host time of line 0 of frame 0
+  int64_t shownThrough = 0;  // last refresh shown since entering mode 13h
+  bool statusRead = false;   // 3DAh has been read since the mode switch
+  bool lastRetrace = false;  // the retrace bit that read returned
   int64_t retraceStarts = 0;
   int64_t portAccesses = 0;
 };
@@ -55,9 +55,7 @@ int64_t NextRetraceChange(int64_t line) {
   return frameStart + machine::kLinesPerFrame + machine::kRetraceStartLine;
 }
 
-int64_t NextRefreshStart() {
-  return machine::LineStart((vga.shownThrough + 1) * machine::kLinesPerFrame);
-}
+int64_t NextRefreshStart() { return machine::LineStart((vga.shownThrough + 1) * machine::kLinesPerFrame); }
 
 // Polling 3DAh sleeps until the bit changes rather than spinning: a read
 // that would return what the last one did waits for the change and returns
@@ -123,12 +121,9 @@ uint8_t ReadPort(uint16_t port) {
   machine::CatchUpDisplay();
   ++vga.portAccesses;
   switch (port) {
-    case kPortInputStatus1:
-      return ReadInputStatus1();
-    case kPortDacData:
-      return ReadDacData();
-    default:
-      return 0xFF;  // nothing answers
+    case kPortInputStatus1: return ReadInputStatus1();
+    case kPortDacData: return ReadDacData();
+    default: return 0xFF;  // nothing answers
   }
 }
 
@@ -144,11 +139,8 @@ void WritePort(uint16_t port, uint8_t value) {
       vga.readIndex = value;
       vga.readComponent = 0;
       break;
-    case kPortDacData:
-      WriteDacData(value);
-      break;
-    default:
-      break;
+    case kPortDacData: WriteDacData(value); break;
+    default: break;
   }
 }
 

@@ -72,8 +72,8 @@ TEST_F(VideoTest, PresentFrameCopiesAtSuccessiveRetraceStarts) {
 
 TEST_F(VideoTest, PresentFrameDuringARetraceWaitsForTheNextOne) {
   ASSERT_EQ(InitVideo(), 0);
-  PresentFrame();                                   // at the first retrace start
-  headless::AdvanceTo(machine::LineStart(413));     // still in that retrace
+  PresentFrame();                                // at the first retrace start
+  headless::AdvanceTo(machine::LineStart(413));  // still in that retrace
   PresentFrame();
   EXPECT_EQ(headless::Now(), machine::LineStart(449 + 412));
 }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "driver/demo.h"
+#include "files.h"
 #include "host/headless.h"
 #include "pc/machine.h"
-#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -34,8 +34,8 @@ struct Fnv64 {
 // depth range and comes back), capitals, extended keys and other characters.
 std::string ScriptedKeys() {
   return std::string(25, 'k') + std::string(70, 'j') + std::string(30, 'k') + std::string(20, 'i') +
-         std::string(45, 'm') + std::string(20, 'i') + "JKIMZA" + std::string("\0H\0P\0K\0M\0G\0O", 12) +
-         " x/\r" + std::string(330, 'z') + std::string(620, 'a') + std::string(280, 'z') + "AZMIKJ";
+         std::string(45, 'm') + std::string(20, 'i') + "JKIMZA" + std::string("\0H\0P\0K\0M\0G\0O", 12) + " x/\r" +
+         std::string(330, 'z') + std::string(620, 'a') + std::string(280, 'z') + "AZMIKJ";
 }
 
 TEST(FramesTest, LongScriptedRunShowsTheRecordedFrames) {

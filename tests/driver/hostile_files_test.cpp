@@ -23,12 +23,12 @@
 #include "driver/demo.h"
 #include "driver/scene_layout.h"
 #include "engine3d/model.h"
-#include "image/image_table.h"
+#include "files.h"
 #include "host/headless.h"
+#include "image/image_table.h"
+#include "model_text.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "files.h"
-#include "model_text.h"
 #include "system_reset.h"
 #include "temp_dir.h"
 #include "tga.h"
@@ -133,7 +133,6 @@ std::vector<bool> ColoursIn(const DemoRun& run, int x0, int y0, int x1, int y1) 
   return seen;
 }
 
-
 class HostileFilesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -167,8 +166,8 @@ DemoRun* HostileFilesTest::empty = nullptr;
 std::map<std::string, DemoRun> HostileFilesTest::missing;
 
 TEST_F(HostileFilesTest, TheComparisonRunsDiffer) {
-  for (const DemoRun* run : {good, empty, &missing["ball.mdl"], &missing["chrome.uta"], &missing["mural.uta"],
-                         &missing["text.uta"]}) {
+  for (const DemoRun* run :
+       {good, empty, &missing["ball.mdl"], &missing["chrome.uta"], &missing["mural.uta"], &missing["text.uta"]}) {
     ExpectCompleteRun(*run);
   }
   EXPECT_EQ(good->faces, 180);
@@ -242,7 +241,7 @@ TEST_F(HostileFilesTest, FilesWithoutReadPermissionAreRefused) {
       const DemoRun run = RunDemoIn(dir.path());
       const bool printed = run.printed == (model ? "Could not open model ball.mdl.\n" : "");
       _exit(run.status == 0 && run.refreshes == kFrames + 1 && run.shutDown && printed ? run.hash == expected ? 0 : 2
-                                                                                     : 1);
+                                                                                       : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -304,7 +303,8 @@ TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
   ExpectCompleteRun(hugeRun);
   EXPECT_EQ(hugeRun.hash, good->hash);
   // So do values past the signed 16-bit range but within a 32-bit one.
-  const DemoRun wide = RunWithText(kModelFile, ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
+  const DemoRun wide =
+      RunWithText(kModelFile, ChangedModel([](int, long v) { return std::to_string(v + 256L * 40000); }));
   EXPECT_EQ(wide.hash, good->hash);
 
   // More than 300 faces: the table takes the first 300 and the rest is not read.
@@ -325,8 +325,8 @@ TEST_F(HostileFilesTest, ModelsThatMeanTheSameDrawTheSame) {
 
 TEST_F(HostileFilesTest, ModelsWithNothingToDrawShowNoModel) {
   const DemoRun slots = RunWithText(kModelFile, ChangedModel([](int field, long v) {
-                                  return field == 9 ? (v % 2 ? "-1" : "9") : std::to_string(v);
-                                }));
+                                      return field == 9 ? (v % 2 ? "-1" : "9") : std::to_string(v);
+                                    }));
   ExpectCompleteRun(slots);
   EXPECT_EQ(slots.faces, 180);
   EXPECT_EQ(slots.hash, empty->hash);

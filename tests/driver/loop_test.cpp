@@ -50,9 +50,8 @@ TEST_F(LoopTest, ConsumesOneCharacterPerFrameInOrder) {
   EXPECT_EQ(RunDemo(), 0);
   // An extended key's two characters come in two frames; Escape ends the
   // loop right after the frame it was read in, leaving "c" unread.
-  EXPECT_EQ(test::RecordedScene().calls,
-            (Calls{"set-up", "draw", "key 97", "draw", "key 98", "draw", "key 0", "draw", "key 72", "draw",
-                   "key 27", "tear-down"}));
+  EXPECT_EQ(test::RecordedScene().calls, (Calls{"set-up", "draw", "key 97", "draw", "key 98", "draw", "key 0", "draw",
+                                                "key 72", "draw", "key 27", "tear-down"}));
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(machine::KeysWaiting(), 1);
 }
@@ -126,8 +125,8 @@ TEST_F(LoopTest, ReplayPassesTheTypeAheadLimit) {
 TEST_F(LoopTest, AReadLogReplaysToTheSameRun) {
   machine::SetKeyBufferLimit(4);
   headless::TypeKeys("jkim");
-  headless::TypeKeys("za");  // dropped: the buffer is full
-  machine::PushExtendedKey(75);  // dropped too
+  headless::TypeKeys("za");            // dropped: the buffer is full
+  machine::PushExtendedKey(75);        // dropped too
   headless::EndAfterRetraceStarts(4);  // Escape first, with keys still waiting
   ASSERT_EQ(RunDemo(), 0);
   const Reads reads = KeysReadSoFar();

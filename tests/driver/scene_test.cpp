@@ -14,10 +14,10 @@
 #include "driver/scene.h"
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
-#include "image/image_table.h"
-#include "host/headless.h"
-#include "pc/machine.h"
 #include "files.h"
+#include "host/headless.h"
+#include "image/image_table.h"
+#include "pc/machine.h"
 #include "system_reset.h"
 #include "temp_dir.h"
 
@@ -25,7 +25,6 @@ namespace firedemo {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 using Frame = std::vector<uint8_t>;
 
@@ -90,8 +89,7 @@ TEST_F(SceneTest, SetUpLeavesTheFiresRampsAndModelInPlace) {
   EXPECT_EQ(lastObject, 0);
   EXPECT_GT(ball.endFace, ball.firstFace);
   EXPECT_EQ((std::array<int, 3>{ball.offsetX, ball.offsetY, ball.offsetZ}), (std::array<int, 3>{100, -40, 200}));
-  EXPECT_EQ((std::array<int, 3>{SceneTracker.x, SceneTracker.y, SceneTracker.z}),
-            (std::array<int, 3>{100, -40, 200}));
+  EXPECT_EQ((std::array<int, 3>{SceneTracker.x, SceneTracker.y, SceneTracker.z}), (std::array<int, 3>{100, -40, 200}));
 }
 
 TEST_F(SceneTest, AnglesComeBackToZeroEvery72Frames) {
@@ -143,8 +141,7 @@ TEST_F(SceneTest, OtherCharactersChangeNothing) {
     HandleSceneKey(static_cast<uint8_t>(c));
   }
   EXPECT_EQ(std::memcmp(&before, &ObjectTable[0], sizeof before), 0);
-  EXPECT_EQ((std::array<int, 3>{SceneTracker.x, SceneTracker.y, SceneTracker.z}),
-            (std::array<int, 3>{100, -40, 200}));
+  EXPECT_EQ((std::array<int, 3>{SceneTracker.x, SceneTracker.y, SceneTracker.z}), (std::array<int, 3>{100, -40, 200}));
 }
 
 TEST_F(SceneTest, PicturesCoverOnlyWithTheirOpaquePixels) {

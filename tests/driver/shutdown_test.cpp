@@ -13,12 +13,12 @@
 
 #include "display/video.h"
 #include "driver/demo.h"
-#include "image/image_table.h"
+#include "files.h"
 #include "host/headless.h"
 #include "host/signals.h"
+#include "image/image_table.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -61,9 +61,7 @@ TEST(ShutdownTest, ARunEndedByEscapeKeepsTheDemosStatus) {
 
 TEST(ShutdownTest, ASecondInterruptOrTerminateEndsTheProcessAtOnce) {
   // The first signal is taken at the next key check, which never comes here.
-  const struct {
-    int first, second;
-  } cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGINT}};
+  const struct { int first, second; } cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGINT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
     EXPECT_EXIT(

@@ -15,11 +15,11 @@
 #include "driver/demo.h"
 #include "driver/scene.h"
 #include "engine3d/model.h"
-#include "image/image_table.h"
+#include "files.h"
 #include "host/headless.h"
+#include "image/image_table.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
-#include "files.h"
 #include "system_reset.h"
 
 namespace firedemo {
@@ -88,8 +88,8 @@ TEST(SoakTest, RandomKeysForManyFramesKeepEverythingSteady) {
     // shown once more as the program leaves graphics mode.
     const Object3D& model = ObjectTable[0];
     const bool turned = model.angleX == (lastAngle + 5) % 360;
-    if (fault.empty() && (!(turned || refreshes == frames) || model.angleY != model.angleX ||
-                          model.angleZ != model.angleX)) {
+    if (fault.empty() &&
+        (!(turned || refreshes == frames) || model.angleY != model.angleX || model.angleZ != model.angleX)) {
       fault = "angles " + std::to_string(model.angleX) + ", " + std::to_string(model.angleY) + ", " +
               std::to_string(model.angleZ) + " at refresh " + std::to_string(refreshes);
     }
@@ -122,10 +122,11 @@ TEST(SoakTest, RandomKeysForManyFramesKeepEverythingSteady) {
   EXPECT_EQ(VirtualScreen, nullptr);
   EXPECT_EQ(machine::Mode(), kModeText);
   for (const Image& image : ImageTable) EXPECT_EQ(image.pixels, nullptr);
-  std::printf("soak: %lld frames, %lld characters typed; peak RSS %ld kB after %lld frames, %ld kB at the end "
-              "(resident %ld kB, then %ld kB)\n",
-              static_cast<long long>(frames), static_cast<long long>(characters), peakAtStart,
-              static_cast<long long>(kWarmUpFrames), peakAtEnd, currentAtStart, currentAtEnd);
+  std::printf(
+      "soak: %lld frames, %lld characters typed; peak RSS %ld kB after %lld frames, %ld kB at the end "
+      "(resident %ld kB, then %ld kB)\n",
+      static_cast<long long>(frames), static_cast<long long>(characters), peakAtStart,
+      static_cast<long long>(kWarmUpFrames), peakAtEnd, currentAtStart, currentAtEnd);
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ TEST_F(EngineTest, ProjectionTruncatesTowardZero) {
     int16_t truncated;
   };
   const Case cases[] = {
-      {ProjectX(100, 0), 259},     {ProjectX(-100, 0), 60},   {ProjectX(1, -256), 672},
-      {ProjectX(100, -300), -428}, {ProjectY(-40, 200), 77},  {ProjectY(40, 200), 122},
+      {ProjectX(100, 0), 259},     {ProjectX(-100, 0), 60},  {ProjectX(1, -256), 672},
+      {ProjectX(100, -300), -428}, {ProjectY(-40, 200), 77}, {ProjectY(40, 200), 122},
   };
   for (const Case& c : cases) EXPECT_EQ(Truncate16(c.value), c.truncated) << static_cast<double>(c.value);
   EXPECT_EQ(ProjectX(1, -256), 672);

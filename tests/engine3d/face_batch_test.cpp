@@ -31,8 +31,10 @@ class FaceBatchTest : public test::EngineTest, public testing::WithParamInterfac
   // 63 faces (an odd number of vertices): the axis points and extremes that
   // turn onto whole numbers at right angles, then random model points.
   static std::vector<Face> Faces() {
-    std::vector<Face> faces = {{10, 0, 0, 0, 10, 0, 0, 0, 10, 0},           {20, 20, 0, -10, 20, 0, 100, 0, 0, 0},
-                               {127, 127, 127, -128, -128, -128, 0, 0, 0, 0}, {127, -128, 0, -128, 127, 0, 0, 127, -128, 0},
+    std::vector<Face> faces = {{10, 0, 0, 0, 10, 0, 0, 0, 10, 0},
+                               {20, 20, 0, -10, 20, 0, 100, 0, 0, 0},
+                               {127, 127, 127, -128, -128, -128, 0, 0, 0, 0},
+                               {127, -128, 0, -128, 127, 0, 0, 127, -128, 0},
                                {1, 1, 1, -1, -1, -1, 1, -1, 1, 0}};
     std::mt19937 random(18);
     while (faces.size() < kBatchFaces - 1) {
@@ -57,7 +59,8 @@ TEST_P(FaceBatchTest, TurnsAndTranslationMatchFaceByFaceForEveryAngleOfEachAxisA
                                static_cast<int16_t>((a * 13 + 90) % 360)});
   }
   for (int16_t a : {90, 180, 270}) {
-    for (int16_t b : {0, 90, 180, 270}) objects.push_back(Object3D{0, 0, 5, -5, 0, a, b, static_cast<int16_t>(360 - a)});
+    for (int16_t b : {0, 90, 180, 270})
+      objects.push_back(Object3D{0, 0, 5, -5, 0, a, b, static_cast<int16_t>(360 - a)});
   }
   int mismatches = 0;
   for (const Object3D& object : objects) {

@@ -9,8 +9,8 @@
 #include "engine3d/rasteriser.h"
 #include "engine3d/visibility.h"
 #include "engine_fixture.h"
-#include "slots.h"
 #include "image/image_table.h"
+#include "slots.h"
 
 namespace firedemo {
 namespace {

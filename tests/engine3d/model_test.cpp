@@ -63,12 +63,12 @@ TEST_F(ModelTest, ScanningStopsAtTheFirstTextThatIsNotANumber) {
     int8_t firstTwo[2];
   };
   const Case cases[] = {
-      {"1 2 3 4 5 6 7 8 9", 9, {1, 2}},      // no image slot
-      {"", 0, {}},                           // an empty line still makes a face
+      {"1 2 3 4 5 6 7 8 9", 9, {1, 2}},  // no image slot
+      {"", 0, {}},                       // an empty line still makes a face
       {"1 2 x 4 5 6 7 8 9 9", 2, {1, 2}},
-      {"5-3 1", 3, {5, -3}},                 // a sign starts the next number
+      {"5-3 1", 3, {5, -3}},  // a sign starts the next number
       {"1,2 3", 1, {1}},
-      {"4 - 5", 1, {4}},                     // a lone sign is not a number
+      {"4 - 5", 1, {4}},  // a lone sign is not a number
       {"\t 6\v\f7 8 9 10 11 12 13 14 15 16 17", 10, {6, 7}},
   };
   for (const Case& c : cases) {
@@ -175,8 +175,8 @@ TEST_F(ModelTest, RotationsStayWithin0To359) {
     int16_t to;
   };
   const Case cases[] = {
-      {355, 5, 0},   {0, -5, 355},   {0, 360, 0},      {359, -360, 359}, {10, 5, 15},
-      {0, 725, 5},   {10, -1000, 90}, {359, 32767, 6}, {0, -32768, 352},  // the exact sum, not a wrapped one
+      {355, 5, 0}, {0, -5, 355},    {0, 360, 0},     {359, -360, 359}, {10, 5, 15},
+      {0, 725, 5}, {10, -1000, 90}, {359, 32767, 6}, {0, -32768, 352},  // the exact sum, not a wrapped one
   };
   for (const Case& c : cases) {
     ObjectTable[1].angleX = ObjectTable[1].angleY = ObjectTable[1].angleZ = c.from;

@@ -9,8 +9,8 @@
 #include "display/video.h"
 #include "engine3d/rasteriser.h"
 #include "engine_fixture.h"
-#include "slots.h"
 #include "image/image_table.h"
+#include "slots.h"
 
 namespace firedemo {
 namespace {
@@ -103,7 +103,7 @@ TEST_F(RasteriserTest, SpansAreClippedToTheScreenColumns) {
     Span drawn;
   };
   const Case cases[] = {
-      {5.3f, 5.7f, {5, 5}},      {-3.0f, 0.5f, {0, 0}},      {-3.0f, 0.0f, kEmpty},   {-5.0f, 40.0f, {0, 40}},
+      {5.3f, 5.7f, {5, 5}},         {-3.0f, 0.5f, {0, 0}},    {-3.0f, 0.0f, kEmpty},        {-5.0f, 40.0f, {0, 40}},
       {300.0f, 400.0f, {300, 319}}, {319.0f, 330.0f, kEmpty}, {318.5f, 330.0f, {318, 319}}, {-50.0f, -10.0f, kEmpty},
       {-100.0f, 1000.0f, {0, 319}}, {7.0f, 7.0f, kEmpty},
   };
@@ -128,7 +128,8 @@ TEST_F(RasteriserTest, ColumnStepAccumulatesInDouble) {
   // R - L = 18: the step rounds down to 1.6666666666666665 in double, so the
   // sixth sum stays below 10 (an extended step would round up and give 10).
   DrawSpan(0.0f, 18.0f, 55);
-  EXPECT_EQ(Columns(55, 0, 19), (std::vector<int>{1, 3, 5, 6, 8, 9, 11, 13, 14, 16, 18, 20, 21, 23, 25, 26, 28, 30, 31}));
+  EXPECT_EQ(Columns(55, 0, 19),
+            (std::vector<int>{1, 3, 5, 6, 8, 9, 11, 13, 14, 16, 18, 20, 21, 23, 25, 26, 28, 30, 31}));
   // Past the limit 78 the column restarts at 0.
   DrawSpan(100.0f, 139.0f, 60);
   EXPECT_EQ(Columns(60, 100, 5), (std::vector<int>{0, 1, 2, 3, 4}));
@@ -231,9 +232,8 @@ TEST_F(RasteriserTest, NoWriteLeavesTheScreenForAnyVertices) {
     }
     DrawTexturedTriangle(v[0], v[1], v[2], v[3], v[4], v[5], 0);
   }
-  const bool marginsKept =
-      std::all_of(block.begin(), block.begin() + kMargin, [](uint8_t b) { return b == 0xAA; }) &&
-      std::all_of(block.end() - kMargin, block.end(), [](uint8_t b) { return b == 0xAA; });
+  const bool marginsKept = std::all_of(block.begin(), block.begin() + kMargin, [](uint8_t b) { return b == 0xAA; }) &&
+                           std::all_of(block.end() - kMargin, block.end(), [](uint8_t b) { return b == 0xAA; });
   EXPECT_NE(CountDrawn(), 0);
   EXPECT_EQ(RowSpan(0), kEmpty);
   EXPECT_EQ(RowSpan(199), kEmpty);

@@ -24,10 +24,11 @@ class VisibilityTest : public test::EngineTest {
  protected:
   // Puts a face of three vertices at index i of the face table.
   static void SetFace(int16_t i, Vertex a, Vertex b, Vertex c) {
-    FaceTable[i] = Face{static_cast<int8_t>(a.x), static_cast<int8_t>(a.y), static_cast<int8_t>(a.z),
-                        static_cast<int8_t>(b.x), static_cast<int8_t>(b.y), static_cast<int8_t>(b.z),
-                        static_cast<int8_t>(c.x), static_cast<int8_t>(c.y), static_cast<int8_t>(c.z),
-                        0};
+    FaceTable[i] = Face{static_cast<int8_t>(a.x), static_cast<int8_t>(a.y),
+                        static_cast<int8_t>(a.z), static_cast<int8_t>(b.x),
+                        static_cast<int8_t>(b.y), static_cast<int8_t>(b.z),
+                        static_cast<int8_t>(c.x), static_cast<int8_t>(c.y),
+                        static_cast<int8_t>(c.z), 0};
   }
   // A face on the z axis (it projects to the screen centre) at depth z.
   static void SetFlatFace(int16_t i, int16_t z1, int16_t z2, int16_t z3) {
@@ -43,14 +44,10 @@ TEST_F(VisibilityTest, RotateFaceTruncatesEveryTurn) {
     Vertex out;
   };
   const Case cases[] = {
-      {0, 0, 0, {127, -128, 5}, {127, -128, 5}},
-      {0, 0, 90, {10, 0, 0}, {0, -9, 0}},
-      {0, 0, 5, {100, 0, 0}, {99, -8, 0}},
-      {0, 90, 0, {10, 0, 0}, {0, 0, 9}},
-      {90, 0, 0, {0, 10, 0}, {0, 0, -9}},
-      {0, 0, 90, {10, 20, 0}, {20, -9, 0}},
-      {0, 0, 90, {-10, 20, 0}, {19, 10, 0}},
-      {90, 0, 90, {10, 0, 0}, {0, 0, 8}},  // z is turned first, then x
+      {0, 0, 0, {127, -128, 5}, {127, -128, 5}}, {0, 0, 90, {10, 0, 0}, {0, -9, 0}},
+      {0, 0, 5, {100, 0, 0}, {99, -8, 0}},       {0, 90, 0, {10, 0, 0}, {0, 0, 9}},
+      {90, 0, 0, {0, 10, 0}, {0, 0, -9}},        {0, 0, 90, {10, 20, 0}, {20, -9, 0}},
+      {0, 0, 90, {-10, 20, 0}, {19, 10, 0}},     {90, 0, 90, {10, 0, 0}, {0, 0, 8}},  // z is turned first, then x
       {0, 90, 90, {10, 0, 0}, {0, -9, 0}},
   };
   for (const Case& c : cases) {

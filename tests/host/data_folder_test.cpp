@@ -1,12 +1,11 @@
 // Where the data files are read from, and data files that are not files.
-#include "host/data_folder.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "host/data_folder.h"
 #include "temp_dir.h"
 
 namespace firedemo::data_folder {
@@ -48,10 +47,8 @@ TEST_F(DataFolderTest, EnteringNamesTheMissingFilesAndRefusesOnesThatAreNotRegul
     bool entered;
     std::string said;  // in the error, or the missing list
   } cases[] = {
-      {fifo.path(), false, "chrome.uta is a FIFO"},
-      {device.path(), false, "ball.mdl is a device"},
-      {folder.path(), false, "mural.uta is a folder"},
-      {partial.path(), true, "chrome.uta, text.uta"},
+      {fifo.path(), false, "chrome.uta is a FIFO"},    {device.path(), false, "ball.mdl is a device"},
+      {folder.path(), false, "mural.uta is a folder"}, {partial.path(), true, "chrome.uta, text.uta"},
       {partial.File("none"), false, "No such file"},
   };
   for (const auto& c : cases) {
@@ -71,8 +68,8 @@ TEST_F(DataFolderTest, AbsolutePathsAreJoinedToTheCurrentFolderWithoutDotSteps) 
   const struct {
     const char* given;
     std::string made;
-  } cases[] = {{".", at}, {"./", at}, {"./shots", at + "/shots"}, {"a/b", at + "/a/b"},
-               {"/tmp/x", "/tmp/x"}, {"-", "-"}, {"", ""}};
+  } cases[] = {{".", at},  {"./", at}, {"./shots", at + "/shots"}, {"a/b", at + "/a/b"}, {"/tmp/x", "/tmp/x"},
+               {"-", "-"}, {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(Absolute(c.given), c.made) << c.given;
 }
 

@@ -1,11 +1,11 @@
 // The command line shared by the programs: what each accepts, the message
 // for what it does not, and the help that lists each program's own options.
-#include "host/options.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "host/options.h"
 
 namespace firedemo::options {
 namespace {
@@ -40,8 +40,8 @@ TEST(OptionsTest, CaptureTakesEveryOptionWithSeparateOrAttachedValues) {
   Options o;
   std::string error;
   ASSERT_TRUE(Parse(kCaptureTool,
-                    {"--data", "d", "--frames=7", "--keys", "jk\\e", "--raw", "-", "--png=p", "--gif", "g.gif",
-                     "--rgb", "v.rgb", "--help", "--version"},
+                    {"--data", "d", "--frames=7", "--keys", "jk\\e", "--raw", "-", "--png=p", "--gif", "g.gif", "--rgb",
+                     "v.rgb", "--help", "--version"},
                     o, error))
       << error;
   EXPECT_EQ(o.data, "d");
@@ -88,12 +88,8 @@ TEST(OptionsTest, KeyEscapesDecode) {
   const struct {
     std::string text, keys;
   } cases[] = {
-      {"jkim", "jkim"},
-      {"\\e", "\x1b"},
-      {"a\\0K", std::string("a\0K", 3)},
-      {"\\x41\\x1b\\xfF", "A\x1b\xff"},
-      {"\\\\e", "\\e"},
-      {"", ""},
+      {"jkim", "jkim"}, {"\\e", "\x1b"}, {"a\\0K", std::string("a\0K", 3)}, {"\\x41\\x1b\\xfF", "A\x1b\xff"},
+      {"\\\\e", "\\e"}, {"", ""},
   };
   for (const auto& c : cases) {
     std::string keys, error;
@@ -113,7 +109,8 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kCaptureTool, {"--frames", "-3"}, "--frames"},
       {kCaptureTool, {"--frames", "12x"}, "--frames"},
       {kCaptureTool, {"--frames", ""}, "--frames"},
-      {kCaptureTool, {"--frames", "99999999999999999999"},
+      {kCaptureTool,
+       {"--frames", "99999999999999999999"},
        "--frames: '99999999999999999999' is too large (at most 9223372036854775806)"},
       {kCaptureTool, {"--frames", "9223372036854775807"}, "is too large"},
       {kCaptureTool, {"--frames", "99999999999999999999x"}, "not a whole number"},
@@ -184,9 +181,9 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
   for (const char* option : {"--data DIR", "--fullscreen", "--window WxH", "--scale N", "--integer",
                              "--aspect 4:3|square", "--screenshots DIR", "--help", "--version"}) {
     EXPECT_NE(window.find(option), std::string::npos) << option;
-    EXPECT_EQ(capture.find(option) != std::string::npos,
-              std::string(option).rfind("--data", 0) == 0 || std::string(option).rfind("--help", 0) == 0 ||
-                  std::string(option).rfind("--version", 0) == 0)
+    EXPECT_EQ(capture.find(option) != std::string::npos, std::string(option).rfind("--data", 0) == 0 ||
+                                                             std::string(option).rfind("--help", 0) == 0 ||
+                                                             std::string(option).rfind("--version", 0) == 0)
         << option;
   }
   for (const char* option : {"--frames N", "--keys TEXT", "--raw FILE", "--png DIR", "--gif FILE", "--rgb FILE"}) {

@@ -1,7 +1,5 @@
 // Output files: under their names only when committed, NAME.partial
 // otherwise, and written through where a rename cannot go.
-#include "host/output_file.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/output_file.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 

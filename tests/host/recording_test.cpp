@@ -1,15 +1,14 @@
 // The recording format: reading (good and malformed files), writing, the
 // data files' hashes, and whole files on disk.
-#include "host/recording.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/sha256.h"
 #include "files.h"
 #include "host/headless.h"
+#include "host/recording.h"
+#include "host/sha256.h"
 #include "pc/pc.h"
 #include "small_disk.h"
 #include "temp_dir.h"
@@ -32,7 +31,9 @@ TEST(RecordingTest, ReadsHeaderCommentsAndKeys) {
       "firedemo-recording 1\r\n"
       "# made by hand\n"
       "program firedemo 1.0.0\n"
-      "data ball.mdl " + kHash + "\n"
+      "data ball.mdl " +
+      kHash +
+      "\n"
       "data text.uta missing\n"
       "tool-of-mine anything at all\n"
       "\n"
@@ -91,10 +92,9 @@ TEST(RecordingTest, WritesWhatItReads) {
   made.data = {{"ball.mdl", kHash}, {"mural.uta", "missing"}};
   made.keys = {{0, 106}, {0, 107}, {12, 0}, {13, 72}, {140, 27}};
   const std::string text = Format(made, "ended at picture 140: Escape read");
-  EXPECT_EQ(text,
-            "firedemo-recording 1\nprogram firedemo 1.2.3\ndata ball.mdl " + kHash +
-                "\ndata mural.uta missing\n0 106\n0 107\n12 0\n13 72\n140 27\n"
-                "# ended at picture 140: Escape read\n");
+  EXPECT_EQ(text, "firedemo-recording 1\nprogram firedemo 1.2.3\ndata ball.mdl " + kHash +
+                      "\ndata mural.uta missing\n0 106\n0 107\n12 0\n13 72\n140 27\n"
+                      "# ended at picture 140: Escape read\n");
   Recording read;
   std::string error;
   ASSERT_TRUE(Parse(text, "f", read, error)) << error;
@@ -126,7 +126,8 @@ TEST(RecordingTest, Sha256KnownAnswers) {
     whole.Add(message.data(), message.size());
     EXPECT_EQ(whole.HexDigest(), digest) << message.size();
     Sha256 pieces;  // the same bytes in uneven pieces
-    for (size_t i = 0; i < message.size(); i += 7) pieces.Add(message.data() + i, std::min<size_t>(7, message.size() - i));
+    for (size_t i = 0; i < message.size(); i += 7)
+      pieces.Add(message.data() + i, std::min<size_t>(7, message.size() - i));
     EXPECT_EQ(pieces.HexDigest(), digest) << message.size();
   }
 }

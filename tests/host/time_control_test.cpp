@@ -1,8 +1,8 @@
 // The window's and the page's clock for the emulated PC: still while
 // paused, slower in slow motion, never jumping.
-#include "host/time_control.h"
-
 #include <gtest/gtest.h>
+
+#include "host/time_control.h"
 
 namespace firedemo {
 namespace {

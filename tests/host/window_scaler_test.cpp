@@ -39,10 +39,18 @@ uint32_t MixPixels(uint32_t p, uint32_t q, int w) {
 const struct {
   int width, height;
   ScalerLayout layout;
-} kWindows[] = {{320, 240, {}},     {640, 480, {}},          {960, 720, {}},          {1280, 960, {}},
+} kWindows[] = {{320, 240, {}},
+                {640, 480, {}},
+                {960, 720, {}},
+                {1280, 960, {}},
                 {2240, 1680, {}},
-                {1000, 700, {}},    {803, 1100, {}},         {33, 25, {}},            {1, 1, {}},
-                {1300, 1000, {true, false}}, {1000, 700, {true, true}}, {900, 500, {false, true}}};
+                {1000, 700, {}},
+                {803, 1100, {}},
+                {33, 25, {}},
+                {1, 1, {}},
+                {1300, 1000, {true, false}},
+                {1000, 700, {true, true}},
+                {900, 500, {false, true}}};
 
 TEST(WindowScalerTest, EveryBoxPixelMixesTheSourcePixelsItCoversAndNothingElseIsWritten) {
   std::mt19937 random(18);

@@ -75,8 +75,8 @@ TEST_F(ImageDrawTest, MaskedIsCutAtEveryScreenEdge) {
   };
   // Left, right and bottom edges as the routine walks them; far off the
   // screen, nothing is drawn and nothing wraps into another row.
-  const Case cases[] = {{-5, 10}, {300, 10}, {100, 150}, {-30, -40}, {319, 199},
-                        {320, 10}, {10, 200}, {400, 300}, {-80, 10}, {10, -100}};
+  const Case cases[] = {{-5, 10},  {300, 10}, {100, 150}, {-30, -40}, {319, 199},
+                        {320, 10}, {10, 200}, {400, 300}, {-80, 10},  {10, -100}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "at " << k.x << ", " << k.y);
     ClearScreen(kBackground);
@@ -111,8 +111,8 @@ TEST_F(ImageDrawTest, ScaledRunsAreCutAtTheScreenEdges) {
   // A run over column 319, a negative x or y, rows past 199, a row offset
   // beyond the screen; scale 0 or less draws nothing. The bottom test leaves
   // the row offset out, which a negative one shows.
-  const Case cases[] = {{100, 0, 3, 0}, {-5, 10, 2, 0},  {0, -20, 2, 1},  {5, 150, 3, 2},
-                        {0, 0, 1, 250}, {0, 190, 2, -20}, {0, 0, 0, 0}, {10, 10, -2, 0}};
+  const Case cases[] = {{100, 0, 3, 0}, {-5, 10, 2, 0},   {0, -20, 2, 1}, {5, 150, 3, 2},
+                        {0, 0, 1, 250}, {0, 190, 2, -20}, {0, 0, 0, 0},   {10, 10, -2, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.x << ", " << k.y << " scale " << k.scale << " offset " << k.rowOffset);
     ClearScreen(kBackground);
@@ -175,7 +175,7 @@ TEST_F(ImageDrawTest, ClippedCopiesRowsCutAtTheEdgesAndNeverRowZero) {
   struct Case {
     int16_t x, y;
   };
-  const Case cases[] = {{-10, 30}, {300, 30}, {320, 30}, {-80, 30}, {-79, 30}, {100, -3},
+  const Case cases[] = {{-10, 30}, {300, 30},  {320, 30},  {-80, 30},  {-79, 30},   {100, -3},
                         {100, 0},  {100, 150}, {100, 200}, {100, 199}, {32750, 10}, {-32768, 10}};
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "at " << k.x << ", " << k.y);

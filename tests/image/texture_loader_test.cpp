@@ -122,9 +122,8 @@ TEST_F(TextureLoaderTest, MapsPixelsAndProgramsTheRequestedEntries) {
     test::ResetSystemToProgramStart();
     AllocateImages();
     const LoaderTargets before = LoaderTargets::Now();
-    ASSERT_EQ(LoadTexture(WriteFile(AllValuesPicture(c.entries)).c_str(), c.setPalette, c.colourCount,
-                          c.paletteBase, 3),
-              3);
+    ASSERT_EQ(
+        LoadTexture(WriteFile(AllValuesPicture(c.entries)).c_str(), c.setPalette, c.colourCount, c.paletteBase, 3), 3);
     ASSERT_EQ(ImageWidth(3), 16);
     ASSERT_EQ(ImageHeight(3), 16);
     for (int v = 0; v < 256; ++v) {

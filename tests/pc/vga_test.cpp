@@ -68,7 +68,7 @@ TEST_F(VgaTest, RetraceLastsLines412To413OfEach449) {
 
 TEST_F(VgaTest, ALateWakeStillSeesTheRetrace) {
   SetVideoMode(kModeGraphics);
-  ReadPort(kPortInputStatus1);                 // bit 0 at line 0
+  ReadPort(kPortInputStatus1);                   // bit 0 at line 0
   headless::AdvanceTo(machine::LineStart(420));  // past the retrace, unseen
   EXPECT_NE(ReadPort(kPortInputStatus1) & kRetraceBit, 0);
   EXPECT_EQ(ReadPort(kPortInputStatus1) & kRetraceBit, 0);
@@ -91,7 +91,8 @@ TEST_F(VgaTest, ALateWakeDoesNotShowTheFrameBeforeTheCopy) {
 
 TEST_F(VgaTest, RefreshShowsMemoryAndColoursAsTheyStandAtItsStart) {
   std::vector<int> shown;
-  headless::OnRefresh([&](const uint8_t* vram, const machine::Dac& dac) { shown.push_back(vram[0] * 100 + dac[5][0]); });
+  headless::OnRefresh(
+      [&](const uint8_t* vram, const machine::Dac& dac) { shown.push_back(vram[0] * 100 + dac[5][0]); });
   SetVideoMode(kModeGraphics);
   VideoMemory[0] = 3;
   headless::AdvanceTo(machine::LineStart(449) - 1);

@@ -91,8 +91,8 @@ int Main(int argc, char** argv) {
   int differing = 0;
   std::string listed;
   for (int i = 0; i < kTrigEntries; ++i) {
-    for (const auto& [platform, right, name] : {std::tuple{cosTable[i], correct.cosine[i], "cos"},
-                                                std::tuple{sinTable[i], correct.sine[i], "sin"}}) {
+    for (const auto& [platform, right, name] :
+         {std::tuple{cosTable[i], correct.cosine[i], "cos"}, std::tuple{sinTable[i], correct.sine[i], "sin"}}) {
       if (platform == right) continue;
       ++differing;
       if (differing <= 12) listed += std::string(" ") + name + "[" + std::to_string(i) + "]";
@@ -102,9 +102,10 @@ int Main(int argc, char** argv) {
       }
     }
   }
-  std::printf("tables: correctly rounded in binary128, the closest exact value %.3g ulp from a rounding midpoint;\n"
-              "  this C library's tables differ from them by one ulp in %d of 720 entries%s%s\n",
-              correct.closestToMidpoint, differing, listed.c_str(), differing > 12 ? " ..." : "");
+  std::printf(
+      "tables: correctly rounded in binary128, the closest exact value %.3g ulp from a rounding midpoint;\n"
+      "  this C library's tables differ from them by one ulp in %d of 720 entries%s%s\n",
+      correct.closestToMidpoint, differing, listed.c_str(), differing > 12 ? " ..." : "");
   if (!(correct.closestToMidpoint > 1e-9)) {
     std::printf("FAIL: an entry lies too near a rounding midpoint to be rounded with certainty\n");
     passed = false;
@@ -130,17 +131,20 @@ int Main(int argc, char** argv) {
   }
   RunJobs(jobs, threads);
 
-  std::printf("turns: %s coordinates turned by RotateBatch (359 angles, every pair within +-%d), each the\n"
-              "  truncation of the extended and of the double sum; %s pairs within 2^-30 of a whole number,\n"
-              "  turned with the nine neighbouring tables too (%s results)\n",
-              Thousands(turns.tally.checked).c_str(), kTurnRadius, Thousands(turns.tally.nearWhole).c_str(),
-              Thousands(turns.tally.neighbourChecks).c_str());
-  std::printf("turns, all nine tables: %s results (every pair within +-%d, both coordinates, double and\n"
-              "  extended), each the truncation with the correctly rounded table\n",
-              Thousands(allTables.tally.neighbourChecks).c_str(), kAllTablesRadius);
-  std::printf("projection: %s coordinates from ProjectBatch (every 16-bit coordinate and depth, x and y),\n"
-              "  each the truncation of the extended and of the double projection; %s near a whole number\n",
-              Thousands(projection.tally.checked).c_str(), Thousands(projection.tally.nearWhole).c_str());
+  std::printf(
+      "turns: %s coordinates turned by RotateBatch (359 angles, every pair within +-%d), each the\n"
+      "  truncation of the extended and of the double sum; %s pairs within 2^-30 of a whole number,\n"
+      "  turned with the nine neighbouring tables too (%s results)\n",
+      Thousands(turns.tally.checked).c_str(), kTurnRadius, Thousands(turns.tally.nearWhole).c_str(),
+      Thousands(turns.tally.neighbourChecks).c_str());
+  std::printf(
+      "turns, all nine tables: %s results (every pair within +-%d, both coordinates, double and\n"
+      "  extended), each the truncation with the correctly rounded table\n",
+      Thousands(allTables.tally.neighbourChecks).c_str(), kAllTablesRadius);
+  std::printf(
+      "projection: %s coordinates from ProjectBatch (every 16-bit coordinate and depth, x and y),\n"
+      "  each the truncation of the extended and of the double projection; %s near a whole number\n",
+      Thousands(projection.tally.checked).c_str(), Thousands(projection.tally.nearWhole).c_str());
   for (Part* part : {&turns, &allTables, &projection}) {
     for (const Failure& f : part->tally.failures) std::printf("FAIL: %s\n", f.what.c_str());
     if (part->tally.failureCount != 0) {
@@ -155,8 +159,8 @@ int Main(int argc, char** argv) {
     for (const Sensitivity& s : part->sensitive) {
       anySensitive = true;
       const bool right = cosTable[s.angle] == correct.cosine[s.angle] && sinTable[s.angle] == correct.sine[s.angle];
-      std::printf("%s: angle %d with cos %s and sin %s changes %s inputs, the first (%d, %d)%s\n", part->name,
-                  s.angle, StepName(s.cosineStep), StepName(s.sineStep), Thousands(s.changed).c_str(), s.a, s.b,
+      std::printf("%s: angle %d with cos %s and sin %s changes %s inputs, the first (%d, %d)%s\n", part->name, s.angle,
+                  StepName(s.cosineStep), StepName(s.sineStep), Thousands(s.changed).c_str(), s.a, s.b,
                   right ? "; this library's entry is the correctly rounded one" : "");
       if (!right) passed = false;
     }

@@ -16,9 +16,7 @@ namespace {
 using Quad = __float128;
 
 // pi/2 as a sum of three doubles (160 bits), rounded once to binary128.
-Quad HalfPi() {
-  return (Quad(0x1.921fb54442d18p+1) + Quad(0x1.1a62633145c07p-53) + Quad(-0x1.f1976b7ed8fbcp-109)) / 2;
-}
+Quad HalfPi() { return (Quad(0x1.921fb54442d18p+1) + Quad(0x1.1a62633145c07p-53) + Quad(-0x1.f1976b7ed8fbcp-109)) / 2; }
 
 // sin and cos of |r| <= pi/4 by their series, to well below 2^-113.
 void SeriesSinCos(Quad r, Quad* sine, Quad* cosine) {
@@ -103,7 +101,8 @@ void CheckNeighbourTables(int angle, int a, int b, const CorrectTables& correct,
       const auto dA = static_cast<int64_t>(c * a + s * b);
       const auto dB = static_cast<int64_t>(c * b - s * a);
       tally->neighbourChecks += 4;
-      if (dA != eA || dB != eB) tally->Fail(Describe("double and extended differ with a neighbouring table", angle, a, b));
+      if (dA != eA || dB != eB)
+        tally->Fail(Describe("double and extended differ with a neighbouring table", angle, a, b));
       if (eA != referenceA || eB != referenceB) AddSensitivity(angle, dc, ds, a, b, sensitive);
     }
   }
@@ -203,8 +202,9 @@ void ProveTurns(int angle, int aFrom, int aTo, int radius, const CorrectTables& 
         if (static_cast<int32_t>(dA) != v.x[k] || static_cast<int32_t>(dB) != v.y[k])
           tally->Fail(Describe("the double turn differs from extended", angle, a, b));
         tally->checked += 2;
-        const bool near = platformCorrect ? NearWhole(dA, kTurnMargin) || NearWhole(dB, kTurnMargin)
-                                          : NearWhole(cca + cs * b, kTurnMargin) || NearWhole(cc * b - csa, kTurnMargin);
+        const bool near = platformCorrect
+                              ? NearWhole(dA, kTurnMargin) || NearWhole(dB, kTurnMargin)
+                              : NearWhole(cca + cs * b, kTurnMargin) || NearWhole(cc * b - csa, kTurnMargin);
         if (near) {
           ++tally->nearWhole;
           CheckNeighbourTables(angle, a, b, correct, tally, sensitive);

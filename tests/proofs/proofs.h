@@ -34,9 +34,9 @@ struct Failure {
 };
 
 struct Tally {
-  uint64_t checked = 0;  // results compared with the one table (the engine's)
+  uint64_t checked = 0;          // results compared with the one table (the engine's)
   uint64_t neighbourChecks = 0;  // results compared with the nine tables
-  uint64_t nearWhole = 0;  // inputs within the engine's margin of a whole number
+  uint64_t nearWhole = 0;        // inputs within the engine's margin of a whole number
   std::vector<Failure> failures;
   uint64_t failureCount = 0;
   void Fail(std::string what);

@@ -1,12 +1,11 @@
 // A representative slice of the exhaustive precision proofs (the whole run
 // is firedemo-proofs, in scripts/reliability.sh).
-#include "proofs.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine3d/engine.h"
+#include "proofs.h"
 #include "system_reset.h"
 
 namespace firedemo::proofs {

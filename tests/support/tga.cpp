@@ -116,7 +116,8 @@ const std::vector<PictureChange>& RefusedPictureChanges() {
       {"empty file", Cut([](const TgaPicture&) -> size_t { return 0; })},
       {"cut in the first byte of a word", Cut([](const TgaPicture&) -> size_t { return 4; })},
       {"cut before the descriptor", Cut([](const TgaPicture&) -> size_t { return kHeaderBytes - 1; })},
-      {"cut in the id field", [](const TgaPicture& p) {
+      {"cut in the id field",
+       [](const TgaPicture& p) {
          TgaPicture q = p;
          q.idLength = 255;
          Bytes b = TgaBytes(q);
@@ -127,7 +128,8 @@ const std::vector<PictureChange>& RefusedPictureChanges() {
       {"cut after the colour map", Cut([](const TgaPicture& p) { return kHeaderBytes + p.colourMap.size(); })},
       {"cut in the pixels", Cut([](const TgaPicture& p) { return PixelsAt(p) + p.pixels.size() / 2; })},
       {"one pixel short", Cut([](const TgaPicture& p) { return PixelsAt(p) + p.pixels.size() - 1; })},
-      {"one pixel short, bottom row first", [](const TgaPicture& p) {
+      {"one pixel short, bottom row first",
+       [](const TgaPicture& p) {
          TgaPicture q = p;
          q.descriptor = 0;
          Bytes b = TgaBytes(q);

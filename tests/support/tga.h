@@ -22,7 +22,7 @@ struct TgaPicture {
   uint16_t width = 0;
   uint16_t height = 0;
   uint8_t pixelDepth = 8;
-  uint8_t descriptor = 0x20;  // top row first
+  uint8_t descriptor = 0x20;       // top row first
   std::vector<uint8_t> colourMap;  // blue, green, red per entry
   std::vector<uint8_t> pixels;     // in file order
   std::vector<uint8_t> trailer;    // after the pixel data

@@ -66,8 +66,7 @@ TEST_F(CaptureOutputsTest, AFullDiskLeavesWholePngFramesAndOnePartialOne) {
   const std::string dir = disk.File("png");
   const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "200", "--png", dir});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("No space left on device; what was written is kept as " + dir + "/frame-"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("No space left on device; what was written is kept as " + dir + "/frame-"), std::string::npos)
       << r.err;
   size_t whole = 0, partial = 0;
   for (const std::string& name : NamesIn(dir)) {
@@ -89,8 +88,8 @@ TEST_F(CaptureOutputsTest, AFailedRunReplacesNoOtherOutputEither) {
   TempDir out;
   const std::string gif = out.File("run.gif");
   out.Write("run.gif", "an earlier run's GIF");
-  const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "50", "--raw",
-                                                  disk.File("run.raw"), "--gif", gif});
+  const ToolResult r = RunTool(FIREDEMO_CAPTURE,
+                               {"--data", data->path(), "--frames", "50", "--raw", disk.File("run.raw"), "--gif", gif});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("firedemo-capture: --gif not finished: what was written is kept as " + gif + ".partial\n"),
             std::string::npos)
@@ -226,8 +225,8 @@ TEST_F(CaptureOutputsTest, PngRemovesAnEarlierRunsFramesAndNothingElse) {
   fs::create_directory(dir);
   const std::vector<std::string> earlier = {"frame-00000.png", "frame-00001.png", "frame-00007.png",
                                             "frame-00003.png.partial", "frame-123456.png"};
-  const std::vector<std::string> foreign = {"frame-1.png", "frame-000001.png", "frame-00001.jpg",
-                                            "frame-00001.png.bak", "notes.txt", "myframe-00001.png"};
+  const std::vector<std::string> foreign = {"frame-1.png",         "frame-000001.png", "frame-00001.jpg",
+                                            "frame-00001.png.bak", "notes.txt",        "myframe-00001.png"};
   for (const std::string& name : earlier) out.Write("png/" + name, "old");
   for (const std::string& name : foreign) out.Write("png/" + name, "keep");
   const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "1", "--png", dir});
@@ -247,8 +246,8 @@ TEST_F(CaptureOutputsTest, ARefusedRunLeavesNothingBehind) {
   const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--raw", out.File("run.raw"), "--rgb",
                                                   out.File("run.rgb"), "--gif", out.File("no/such/folder.gif")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "firedemo-capture: --gif " + out.File("no/such/folder.gif.partial") +
-                       ": No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "firedemo-capture: --gif " + out.File("no/such/folder.gif.partial") + ": No such file or directory\n");
   EXPECT_EQ(NamesIn(out.path()), std::set<std::string>{});
 }
 

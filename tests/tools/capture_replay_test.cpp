@@ -80,7 +80,8 @@ TEST_F(CaptureReplayTest, MalformedRecordingsAreRefusedWithTheirLineBeforeAnyOut
   };
   for (const auto& c : cases) {
     const std::string file = out.Write("bad.fdr", c.text);
-    const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--replay", file, "--raw", out.File("x.raw")});
+    const ToolResult r =
+        RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--replay", file, "--raw", out.File("x.raw")});
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.rfind("firedemo-capture: " + file + c.message, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -93,12 +94,13 @@ TEST_F(CaptureReplayTest, MalformedRecordingsAreRefusedWithTheirLineBeforeAnyOut
 
 TEST_F(CaptureReplayTest, OtherDataFilesAreNamedOnceAndTheReplayGoesOn) {
   const std::string file = out.Write("other.fdr", "firedemo-recording 1\ndata ball.mdl " + std::string(64, '0') +
-                                                     "\ndata text.uta " + std::string(64, '1') + "\n1 27\n");
+                                                      "\ndata text.uta " + std::string(64, '1') + "\n1 27\n");
   const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--replay", file, "--raw", "-"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.size(), 2 * kRecordBytes);
-  EXPECT_EQ(r.err, "firedemo-capture: warning: " + file +
-                       ": the recording was made with other data files (ball.mdl, text.uta); its pictures may differ\n");
+  EXPECT_EQ(r.err,
+            "firedemo-capture: warning: " + file +
+                ": the recording was made with other data files (ball.mdl, text.uta); its pictures may differ\n");
 }
 
 }  // namespace

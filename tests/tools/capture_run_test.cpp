@@ -141,8 +141,8 @@ TEST_F(CaptureRunTest, PngFramesAreIndexedWithTheDacScaledTo8Bits) {
 
 TEST_F(CaptureRunTest, GifPlaysTheRunInRealTime) {
   constexpr int kFrames = 100;
-  const ToolResult r = Capture({"--frames", std::to_string(kFrames), "--gif", out.File("run.gif"), "--raw",
-                                out.File("run.raw")});
+  const ToolResult r =
+      Capture({"--frames", std::to_string(kFrames), "--gif", out.File("run.gif"), "--raw", out.File("run.raw")});
   EXPECT_EQ(r.status, 0);
   const std::string raw = ReadFile(out.File("run.raw"));
   ASSERT_EQ(raw.size(), (kFrames + 1) * kRecordBytes);
@@ -165,12 +165,11 @@ TEST_F(CaptureRunTest, GifPlaysTheRunInRealTime) {
 TEST_F(CaptureRunTest, AnInterruptEndsTheRunWithWholeRecordsAndAValidGif) {
   // Once frames arrive the run is well under way.
   const std::string rawPath = out.File("run.raw");
-  const ToolResult r = Capture({"--frames", "100000000", "--raw", rawPath, "--gif", out.File("run.gif")},
-                               [&] {
-                                 std::error_code missing;
-                                 const auto size = std::filesystem::file_size(rawPath + ".partial", missing);
-                                 return !missing && size > 2 * kRecordBytes;
-                               });
+  const ToolResult r = Capture({"--frames", "100000000", "--raw", rawPath, "--gif", out.File("run.gif")}, [&] {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(rawPath + ".partial", missing);
+    return !missing && size > 2 * kRecordBytes;
+  });
   EXPECT_EQ(r.status, 130);
   const std::string raw = ReadFile(out.File("run.raw"));
   EXPECT_GT(raw.size(), 2 * kRecordBytes);

@@ -77,10 +77,13 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
     std::vector<std::string> extra;
   };
   const Case cases[] = {
-      {"logo.png", "mural", {}},         {"logo-alpha.png", "mural", {"--dither"}},
-      {"rose.jpg", "text", {}},          {"logo-alpha.png", "text", {"--no-squeeze"}},
+      {"logo.png", "mural", {}},
+      {"logo-alpha.png", "mural", {"--dither"}},
+      {"rose.jpg", "text", {}},
+      {"logo-alpha.png", "text", {"--no-squeeze"}},
       {"rose.jpg", "text", {"--at", "250,150"}},
-      {"rose.jpg", "chrome", {"--dither"}}, {"logo-alpha.png", "chrome", {"--max", "320x200"}},
+      {"rose.jpg", "chrome", {"--dither"}},
+      {"logo-alpha.png", "chrome", {"--max", "320x200"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " as " + c.role);
@@ -145,7 +148,8 @@ TEST_F(ConvertRunTest, PicturesOfEveryRoleLoadWithinTheirLimitsAndShowWhereTheSc
 TEST_F(ConvertRunTest, ABottomUpTgaGivesTheSameFileAsThePngOfTheSamePicture) {
   ASSERT_EQ(ReadFile(inputs->File("rose-bottom-up.tga"))[17] & 0x20, 0);
   for (const char* role : {"mural", "chrome"}) {
-    ASSERT_EQ(Convert({"picture", "--as", role, inputs->File("rose-bottom-up.tga"), "-o", out.File("tga.uta")}).status, 0);
+    ASSERT_EQ(Convert({"picture", "--as", role, inputs->File("rose-bottom-up.tga"), "-o", out.File("tga.uta")}).status,
+              0);
     ASSERT_EQ(Convert({"picture", "--as", role, inputs->File("rose.png"), "-o", out.File("png.uta")}).status, 0);
     EXPECT_EQ(ReadFile(out.File("tga.uta")), ReadFile(out.File("png.uta"))) << role;
   }
@@ -315,8 +319,9 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
   }
   const ToolResult help = RunTool(FIREDEMO_CONVERT, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* said : {"--as chrome", "--as mural", "--as text", "--dither", "--max", "--no-squeeze", "--size",
-                           "--slot", "--at", "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
+  for (const char* said :
+       {"--as chrome", "--as mural", "--as text", "--dither", "--max", "--no-squeeze", "--size", "--slot", "--at",
+        "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
     EXPECT_NE(help.out.find(said), std::string::npos) << said;
   }
 }

@@ -29,17 +29,16 @@ TEST(UtaEncodingTest, EveryColourAndPixelReachesTheDemoExactlyAsConverted) {
   picture.width = 16;
   picture.height = 4;  // not square, so rows and columns cannot swap unseen
   for (int i = 0; i < 64; ++i) {
-    picture.colours.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(63 - i),
-                               static_cast<uint8_t>(i * 5 % 64)});
+    picture.colours.push_back(
+        {static_cast<uint8_t>(i), static_cast<uint8_t>(63 - i), static_cast<uint8_t>(i * 5 % 64)});
     picture.pixels.push_back(static_cast<uint8_t>(i));
   }
   test::TempDir dir;
   const std::string uta = EncodeUta(picture);
   test::ResetSystemToProgramStart();
   AllocateImages();
-  ASSERT_EQ(LoadTexture(dir.Write("all.uta", std::vector<unsigned char>(uta.begin(), uta.end())).c_str(), 1, 64,
-                        100, 4),
-            4);
+  ASSERT_EQ(
+      LoadTexture(dir.Write("all.uta", std::vector<unsigned char>(uta.begin(), uta.end())).c_str(), 1, 64, 100, 4), 4);
   const Image& image = ImageTable[4];
   ASSERT_EQ(image.width, 16);
   ASSERT_EQ(image.height, 4);
@@ -64,14 +63,14 @@ TEST(PictureFitTest, KeepsProportionsWithinTheRolesBoxAndNeverEnlarges) {
     int column = -1, row = -1;
   };
   const Case cases[] = {
-      {"mural", 640, 480, true, 0, 0, 300, 188},  // width-bound, rows 5/6
+      {"mural", 640, 480, true, 0, 0, 300, 188},   // width-bound, rows 5/6
       {"mural", 640, 480, false, 0, 0, 261, 196},  // height-bound
       {"mural", 100, 60, true, 0, 0, 100, 50},     // small: only squeezed
       {"mural", 100, 60, false, 0, 0, 100, 60},
       {"mural", 640, 480, true, 160, 40, 64, 40},
       {"text", 70, 46, true, 0, 0, 70, 38},
       {"text", 2000, 100, true, 0, 0, 189, 8},
-      {"text", 1, 5000, true, 0, 0, 1, 144},  // a side never rounds to 0
+      {"text", 1, 5000, true, 0, 0, 1, 144},    // a side never rounds to 0
       {"chrome", 70, 46, true, 0, 0, 80, 200},  // the chrome fills its box
       {"chrome", 4000, 10, true, 320, 200, 320, 200},
       {"chrome", 1, 1, true, 2, 2, 2, 2},

@@ -41,7 +41,8 @@ bool ReadPng(const std::string& path, Png& out) {
   int entries = 0;
   out.palette.clear();
   if (png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) {
-    for (int i = 0; i < entries; ++i) out.palette.insert(out.palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
+    for (int i = 0; i < entries; ++i)
+      out.palette.insert(out.palette.end(), {palette[i].red, palette[i].green, palette[i].blue});
   }
   const size_t rowBytes = png_get_rowbytes(png, info);
   out.pixels.assign(rowBytes * out.height, 0);

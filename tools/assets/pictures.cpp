@@ -153,7 +153,7 @@ Picture MakeMural() {
   Field hard(p.width, p.height);
   StampText(hard, title, (p.width - lettering.Width(title)) / 2, kTop, lettering);
   const Field shape = BoxBlur(BoxBlur(hard, 1), 1);  // rounded corners
-  const Field relief = BoxBlur(shape, 2);             // for the bevel's slope
+  const Field relief = BoxBlur(shape, 2);            // for the bevel's slope
 
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {

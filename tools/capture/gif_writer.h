@@ -7,11 +7,11 @@
 // dropped, and a picture that repeats lengthens the frame before it. So
 // the frames' delays add up to real time within 1/50 s.
 #pragma once
+#include <gif_lib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gif_lib.h>
 
 #include "frame.h"
 #include "host/output_file.h"

@@ -30,20 +30,19 @@ namespace {
 
 using options::Options;
 
-const options::ProgramInfo kProgram = {
-    "firedemo-capture", options::kCapture,
-    "Runs the demo on a virtual clock and writes what the display showed,\n"
-    "one picture per refresh (70.086 a second), starting with the cleared\n"
-    "frame of start-up: a run of N frames shows N + 1.\n",
-    "FILE may be - for standard output (for one of --raw and --rgb); the\n"
-    "demo's own messages then go to standard error.\n"
-    "\n"
-    "Each file is written as FILE.partial and renamed to FILE once whole\n"
-    "(each PNG as it is finished). A run that fails, say on a full disk,\n"
-    "replaces no FILE: what it wrote is kept as FILE.partial, and it exits\n"
-    "with status 1. SIGINT, SIGTERM or SIGHUP end the run as Escape does,\n"
-    "with the outputs finished, and status 128 + the signal (130, 143, 129);\n"
-    "a second SIGINT or SIGTERM ends it at once, leaving FILE.partial.\n"};
+const options::ProgramInfo kProgram = {"firedemo-capture", options::kCapture,
+                                       "Runs the demo on a virtual clock and writes what the display showed,\n"
+                                       "one picture per refresh (70.086 a second), starting with the cleared\n"
+                                       "frame of start-up: a run of N frames shows N + 1.\n",
+                                       "FILE may be - for standard output (for one of --raw and --rgb); the\n"
+                                       "demo's own messages then go to standard error.\n"
+                                       "\n"
+                                       "Each file is written as FILE.partial and renamed to FILE once whole\n"
+                                       "(each PNG as it is finished). A run that fails, say on a full disk,\n"
+                                       "replaces no FILE: what it wrote is kept as FILE.partial, and it exits\n"
+                                       "with status 1. SIGINT, SIGTERM or SIGHUP end the run as Escape does,\n"
+                                       "with the outputs finished, and status 128 + the signal (130, 143, 129);\n"
+                                       "a second SIGINT or SIGTERM ends it at once, leaving FILE.partial.\n"};
 
 // Everything written during a run; the refresh sink writes into it.
 struct Outputs {
@@ -153,7 +152,8 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   std::string error;
   // One sync for all the frames at the end: one per frame would take far
   // longer than making them.
-  if (!o.pngDir.empty() && !WriteIndexedPng(o.pngDir + "/" + PngName(o.shown), videoMemory, dac, error, host::Sync::kByCaller)) {
+  if (!o.pngDir.empty() &&
+      !WriteIndexedPng(o.pngDir + "/" + PngName(o.shown), videoMemory, dac, error, host::Sync::kByCaller)) {
     Fail("--png", error);
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail("--gif", error);

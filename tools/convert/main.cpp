@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "model_converter.h"
-#include "picture_converter.h"
 #include "host/data_folder.h"
 #include "host/output_file.h"
 #include "input_file.h"
+#include "model_converter.h"
+#include "picture_converter.h"
 #include "preview.h"
 
 namespace firedemo::convert {
@@ -200,10 +200,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   }
   if (picture && o.picture.column >= 0 &&
       (role->column < 0 || o.picture.column < role->column || o.picture.row < role->row)) {
-    error = role->column < 0 ? "--at is for the mural and the caption: the chrome is a texture"
-                             : "--at for the " + std::string(role->name) + " is at column " +
-                                   std::to_string(role->column) + ", row " + std::to_string(role->row) +
-                                   " or right of and below it";
+    error = role->column < 0
+                ? "--at is for the mural and the caption: the chrome is a texture"
+                : "--at for the " + std::string(role->name) + " is at column " + std::to_string(role->column) +
+                      ", row " + std::to_string(role->row) + " or right of and below it";
     return false;
   }
   if (o.output.empty()) o.output = picture ? o.picture.role->fileName : "ball.mdl";

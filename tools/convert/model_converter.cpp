@@ -1,12 +1,12 @@
 // Converting models into ball.mdl: read, merged, simplified, centred and scaled.
 #include "model_converter.h"
 
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <meshoptimizer.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -52,9 +52,8 @@ bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error) {
   Assimp::Importer importer;
   // Points and lines are dropped; what remains is triangles in world space.
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-  const aiScene* scene = importer.ReadFile(
-      path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices |
-                aiProcess_ValidateDataStructure);
+  const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
+                                                     aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure);
   if (scene == nullptr) {
     error = importer.GetErrorString();
     // What is left once points and lines are dropped is checked as a mesh:
@@ -148,8 +147,8 @@ void SimplifyMesh(Mesh& mesh, int maxFaces) {
     size_t low = 3, high = indices.size();
     while (low <= high) {
       const size_t goal = (low + high) / 2;
-      count = meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), points.data(),
-                                     mesh.positions.size(), 3 * sizeof(float), goal, 1.0f, nullptr);
+      count = meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), points.data(), mesh.positions.size(),
+                                     3 * sizeof(float), goal, 1.0f, nullptr);
       if (count <= target) {
         if (count > best.size()) best.assign(out.begin(), out.begin() + static_cast<long>(count));
         low = goal + 1;
@@ -170,7 +169,8 @@ bool FitMesh(const Mesh& mesh, int size, std::vector<Face>& faces, double& scale
   std::array<double, 3> lo = mesh.positions[mesh.triangles[0][0]], hi = lo;
   for (const auto& t : mesh.triangles) {
     for (unsigned k : t) {
-      for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], mesh.positions[k][c]), hi[c] = std::max(hi[c], mesh.positions[k][c]);
+      for (int c = 0; c < 3; ++c)
+        lo[c] = std::min(lo[c], mesh.positions[k][c]), hi[c] = std::max(hi[c], mesh.positions[k][c]);
     }
   }
   const double half = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) / 2;

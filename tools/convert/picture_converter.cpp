@@ -2,14 +2,13 @@
 #include "picture_converter.h"
 
 #include <dlfcn.h>
-#include <stb/stb_image.h>
-#include <stb/stb_image_resize.h>
+#include <libimagequant.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <libimagequant.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_resize.h>
 
 #include "driver/scene_layout.h"
 #include "pc/machine.h"
@@ -29,8 +28,8 @@ constexpr int kMuralWidth = kGraphicsWidth - kMuralX, kMuralHeight = kGraphicsHe
 constexpr int kTextWidth = kGraphicsWidth - kTextX, kTextHeight = kGraphicsHeight - kTextY;
 const Role kRoles[3] = {
     {"chrome", kChromeFile, kChromeColourCount, false, true, 80, 200, 320, 200, 2, 0, -1, -1},
-    {"mural", kMuralFile, kMuralColourCount, true, false, kMuralWidth, kMuralHeight, kMuralWidth, kMuralHeight, 1,
-     15, kMuralX, kMuralY},
+    {"mural", kMuralFile, kMuralColourCount, true, false, kMuralWidth, kMuralHeight, kMuralWidth, kMuralHeight, 1, 15,
+     kMuralX, kMuralY},
     {"text", kTextFile, kTextColourCount, true, false, kTextWidth, kTextHeight, kTextWidth, kTextHeight, 1, 0, kTextX,
      kTextY},
 };
@@ -189,8 +188,7 @@ void FitSize(int width, int height, const PictureOptions& options, int& outWidth
   const Role& role = *options.role;
   const int left = options.column >= 0 ? options.column - role.column : 0;
   const int top = options.row >= 0 ? options.row - role.row : 0;
-  const int boxW =
-      std::clamp(options.boxWidth > 0 ? options.boxWidth : role.width, role.minSide, role.maxWidth - left);
+  const int boxW = std::clamp(options.boxWidth > 0 ? options.boxWidth : role.width, role.minSide, role.maxWidth - left);
   const int boxH =
       std::clamp(options.boxHeight > 0 ? options.boxHeight : role.height, role.minSide, role.maxHeight - top);
   if (role.fill) {
@@ -215,8 +213,7 @@ RgbaPicture ScalePicture(const RgbaPicture& in, int width, int height) {
   return out;
 }
 
-bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, IndexedPicture& out,
-                     std::string& error) {
+bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, IndexedPicture& out, std::string& error) {
   const Role& role = *options.role;
   OneThread();
   std::vector<uint8_t> px = Prepared(in, role.transparent);
@@ -344,8 +341,7 @@ IndexedPicture Padded(const IndexedPicture& picture, int left, int top) {
   return out;
 }
 
-bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out,
-                    std::string& error) {
+bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error) {
   RgbaPicture decoded;
   if (!DecodePicture(bytes, decoded, error)) return false;
   int width = 0, height = 0;

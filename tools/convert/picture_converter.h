@@ -45,7 +45,7 @@ struct IndexedPicture {
 struct PictureOptions {
   const Role* role = nullptr;
   bool dither = false;
-  bool squeeze = true;  // rows times 5/6 for the 4:3 display
+  bool squeeze = true;              // rows times 5/6 for the 4:3 display
   int boxWidth = 0, boxHeight = 0;  // 0: the role's own
   // An overlay's place on the screen, at or right of and below the scene's:
   // the picture is moved there by see-through pixels above and left of it.
@@ -63,8 +63,7 @@ RgbaPicture ScalePicture(const RgbaPicture& in, int width, int height);
 // At most the role's colours, dithered when asked: the see-through colour
 // first, then the fire's steps where the role keeps them; false with the
 // reason.
-bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, IndexedPicture& out,
-                     std::string& error);
+bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, IndexedPicture& out, std::string& error);
 // The .uta bytes: colour-mapped TGA, 8 bits a pixel, top row first, each
 // colour the 8-bit value whose top six bits are the colour table's.
 std::string EncodeUta(const IndexedPicture& picture);
@@ -72,7 +71,6 @@ std::string EncodeUta(const IndexedPicture& picture);
 IndexedPicture Padded(const IndexedPicture& picture, int left, int top);
 
 // The whole conversion of one file's bytes.
-bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out,
-                    std::string& error);
+bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error);
 
 }  // namespace firedemo::convert

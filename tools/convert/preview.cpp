@@ -13,10 +13,10 @@
 #include "driver/demo.h"
 #include "driver/scene_layout.h"
 #include "host/headless.h"
-#include "pc/machine.h"
-#include "pc/pc.h"
 #include "host/png_writer.h"
 #include "input_file.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace firedemo::convert {
 
