@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
   std::string version = options::VersionText(kProgram);
   version.pop_back();  // its line end
   if (!window::StartReplayAndRecording(options, version)) return 2;
-  if (!window::Start(options)) return 1;
+  // Before the display's connection: a signal during it still ends the run
+  // with its recording finished.
   host::EndRunOnSignals(kProgram.name);
+  if (!window::Start(options)) return host::RunStatus(1);
   return window::EndStatus(host::RunStatus(RunDemo()));
 }

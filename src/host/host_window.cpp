@@ -516,6 +516,10 @@ bool Start(const options::Options& options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  // The watchdog from here on: a connection that hangs still ends within a
+  // second of a signal.
+  window_watchdog::Start();
+  const window_watchdog::InSdl inSdl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", SDL_GetError());
     return false;

@@ -7,7 +7,7 @@
 
 namespace firedemo::window_watchdog {
 
-// From just before the window opens until it closes.
+// From just before the display is connected until the window closes.
 void Start();
 void Stop();
 

@@ -11,6 +11,7 @@ import argparse
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -118,6 +119,20 @@ class Demo:
             self.proc.wait()
         self.proc.stdout.close()
         self.proc.stderr.close()
+
+
+def hung_display(test):
+    """A TCP display that takes connections and never answers them."""
+    listener = socket.socket()
+    test.addCleanup(listener.close)
+    for number in range(50, 100):
+        try:
+            listener.bind(("127.0.0.1", 6000 + number))
+            break
+        except OSError:
+            continue
+    listener.listen(4)
+    return f"127.0.0.1:{number}"
 
 
 class WindowTest(XvfbTestCase):
@@ -235,6 +250,21 @@ class WindowTest(XvfbTestCase):
                 self.assertEqual(demo.wait(), status)
                 self.assertEqual(os.listdir(folder), ["run.rec"])
                 self.assert_whole_recording(path)
+
+    def test_a_signal_while_the_display_does_not_answer_the_connection(self):
+        folder = self.recording_folder()
+        path = os.path.join(folder, "run.rec")
+        proc = subprocess.Popen([ARGS.firedemo, "--record", path], cwd=ARGS.data, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                env=dict(os.environ, DISPLAY=hung_display(self)))
+        self.addCleanup(proc.stderr.close)
+        time.sleep(0.5)
+        began = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=10), 143)
+        self.assertLess(time.monotonic() - began, 1.0)
+        self.assertIn(b"firedemo: did not answer within a second", proc.stderr.read())
+        self.assertEqual(os.listdir(folder), ["run.rec.partial"])
 
     def test_a_recording_cut_short_is_left_partial(self):
         # Held up loading a data file, a second signal ends the run at once.
