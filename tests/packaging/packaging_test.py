@@ -3,6 +3,7 @@
 data, the menu entry, the icon and the manual pages, in a temporary prefix
 and in the package; the installed programs run from an empty folder."""
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -24,8 +25,11 @@ FILES = [
     *("share/firedemo/" + name for name in DATA),
     "share/applications/firedemo.desktop",
     "share/icons/hicolor/64x64/apps/firedemo.png",
-    "share/man/man6/firedemo.6", "share/man/man1/firedemo-capture.1",
+    "share/man/man6/firedemo.6.gz", "share/man/man1/firedemo-capture.1.gz",
+    "share/doc/firedemo/copyright", "share/doc/firedemo/changelog.gz",
 ]
+PAGES = (("share/man/man6/firedemo.6.gz", "6", "firedemo"),
+         ("share/man/man1/firedemo-capture.1.gz", "1", "firedemo-capture"))
 
 
 def run(*args, **kwargs):
@@ -68,14 +72,18 @@ class PackagingTest(unittest.TestCase):
             self.assertEqual(f.read(24)[16:24], bytes([0, 0, 0, 64, 0, 0, 0, 64]))  # IHDR: 64 x 64
 
     def test_manual_pages_render_cleanly_and_list_every_option(self):
-        for page, program in (("share/man/man6/firedemo.6", "firedemo"),
-                              ("share/man/man1/firedemo-capture.1", "firedemo-capture")):
+        for page, section, program in PAGES:
             path = os.path.join(self.prefix, page)
-            r = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", path], capture_output=True, text=True,
-                               timeout=30)
-            self.assertEqual((r.returncode, r.stderr), (0, ""), page)
-            text = run("man", "-l", path, env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"),
-                       text=True).stdout
+            with open(path, "rb") as f:
+                compressed = f.read()
+            # gzip -n: no file name (FLG.FNAME) and no time (MTIME), so builds give the same bytes
+            self.assertEqual((compressed[3] & 0x08, compressed[4:8]), (0, bytes(4)), page)
+            r = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z"], input=gzip.decompress(compressed),
+                               capture_output=True, timeout=30)
+            self.assertEqual((r.returncode, r.stderr), (0, b""), page)
+            # found by name and section from the installed manual folder, as `man firedemo` finds it
+            text = run("man", "-M", os.path.join(self.prefix, "share/man"), section, program,
+                       env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"), text=True).stdout
             self.assertIn("NAME", text)
             self.assertNotIn("@", text, "a placeholder left unfilled")
             for option in help_options(os.path.join(self.prefix, "bin", program)):
@@ -119,12 +127,19 @@ class PackagingTest(unittest.TestCase):
         listed = run("dpkg-deb", "--contents", deb, text=True).stdout
         for path in FILES:
             self.assertIn("./usr/" + path, listed)
+        self.assertNotRegex(listed, r"/man/man\d/[^\n]*\.\d\n", "a manual page left uncompressed")
         self.assertNotRegex(listed, r"test|bench|assets|\.a\n", "only what running needs")
         depends = run("dpkg-deb", "--field", deb, "Depends", text=True).stdout
         for library in ("libsdl2", "libpng16", "libc6"):
             self.assertIn(library, depends)
         root = os.path.join(self.work, "unpacked")
         run("dpkg-deb", "--extract", deb, root)
+        with open(os.path.join(root, "usr/share/doc/firedemo/copyright")) as f:
+            self.assertRegex(f.read(), r"^Format: https://www\.debian\.org/doc/packaging-manuals/"
+                                       r"copyright-format/1\.0/\nUpstream-Name: firedemo\n")
+        version = run("dpkg-deb", "--field", deb, "Version", text=True).stdout.strip()
+        with gzip.open(os.path.join(root, "usr/share/doc/firedemo/changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith(f"firedemo ({version}) "), "the changelog lacks this version")
         self.assertEqual(raw_frames(os.path.join(root, "usr/bin/firedemo-capture"), self.empty), self.reference)
 
 
