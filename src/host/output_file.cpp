@@ -141,6 +141,16 @@ bool SyncFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
+bool MakeFolder(const std::string& folder, std::string& reason) {
+  struct stat info;
+  if (mkdir(folder.c_str(), 0777) == 0 ||
+      (errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+    return true;
+  }
+  reason = std::strerror(errno == EEXIST ? ENOTDIR : errno);
+  return false;
+}
+
 bool OutputFile::Commit(std::string& error, Sync sync) {
   if (stream_ == nullptr) {
     error = name_ + ": not open";

@@ -1,13 +1,10 @@
 // Writing the window's screenshots: the picture itself and its 4:3 view.
 #include "host/screenshot.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "host/output_file.h"
 #include "host/png_writer.h"
 #include "pc/pc.h"
 
@@ -20,10 +17,9 @@ constexpr int kViewWidth = 1600, kViewHeight = 1200;
 
 bool SaveScreenshot(const std::string& folder, int64_t picture, const uint8_t* videoMemory, const machine::Dac& dac,
                     std::string& message) {
-  struct stat info;
-  if (mkdir(folder.c_str(), 0777) != 0 &&
-      !(errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-    message = "screenshot folder " + folder + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
+  std::string reason;
+  if (!MakeFolder(folder, reason)) {
+    message = "screenshot folder " + folder + ": " + reason;
     return false;
   }
   char name[64];

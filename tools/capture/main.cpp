@@ -1,7 +1,6 @@
 // firedemo-capture: runs the demo on the headless host and writes every
 // refresh the display showed.
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,11 +233,7 @@ int Run(const Options& options) {
   }
   if (!options.png.empty()) {
     state.pngDir = png;
-    struct stat info;
-    if (mkdir(state.pngDir.c_str(), 0777) != 0 &&
-        !(errno == EEXIST && stat(state.pngDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-      return refuse("--png " + options.png + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno));
-    }
+    if (!host::MakeFolder(state.pngDir, error)) return refuse("--png " + options.png + ": " + error);
     if (!RemoveEarlierFrames(state.pngDir, error)) {
       return refuse("--png: cannot remove an earlier run's frame " + error);
     }
