@@ -2,15 +2,11 @@
 #include <cstdio>
 
 #include "assets.h"
+#include "uta.h"
 
 namespace firedemo::assets {
 
 namespace {
-
-void PutWord(std::FILE* f, int value) {
-  std::fputc(value & 0xFF, f);
-  std::fputc((value >> 8) & 0xFF, f);
-}
 
 bool Close(std::FILE* f) {
   const bool ok = !std::ferror(f);
@@ -20,26 +16,12 @@ bool Close(std::FILE* f) {
 }  // namespace
 
 bool WriteTga(const std::string& path, const Picture& picture) {
+  std::vector<uint8_t> colourMap;
+  for (const Rgb& c : picture.colours) colourMap.insert(colourMap.end(), {c.b, c.g, c.r});
+  const std::string bytes = uta::Encode(picture.width, picture.height, colourMap, picture.pixels);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  std::fputc(0, f);  // no id field
-  std::fputc(1, f);  // colour map present
-  std::fputc(1, f);  // uncompressed, colour-mapped
-  PutWord(f, 0);     // first colour-map entry
-  PutWord(f, static_cast<int>(picture.colours.size()));
-  std::fputc(24, f);  // bits per colour-map entry
-  PutWord(f, 0);      // x origin
-  PutWord(f, 0);      // y origin
-  PutWord(f, picture.width);
-  PutWord(f, picture.height);
-  std::fputc(8, f);     // bits per pixel
-  std::fputc(0x20, f);  // top row first
-  for (const Rgb& c : picture.colours) {
-    std::fputc(c.b, f);
-    std::fputc(c.g, f);
-    std::fputc(c.r, f);
-  }
-  std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
   return Close(f);
 }
 

@@ -13,6 +13,7 @@
 #include "driver/scene_layout.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "uta.h"
 
 namespace firedemo::convert {
 
@@ -303,32 +304,13 @@ bool QuantisePicture(const RgbaPicture& in, const PictureOptions& options, Index
 }
 
 std::string EncodeUta(const IndexedPicture& picture) {
-  std::string b;
-  auto word = [&](int v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8 & 0xFF));
-  };
-  b.push_back(0);  // no id field
-  b.push_back(1);  // colour map present
-  b.push_back(1);  // uncompressed, colour-mapped
-  word(0);         // first colour-map entry
-  word(static_cast<int>(picture.colours.size()));
-  b.push_back(24);  // bits per colour-map entry
-  word(0);          // x origin
-  word(0);          // y origin
-  word(picture.width);
-  word(picture.height);
-  b.push_back(8);     // bits per pixel
-  b.push_back(0x20);  // top row first
+  std::vector<uint8_t> colourMap;
   for (const Colour6& c : picture.colours) {
     // The loader keeps the top six bits; other programs see the colour
     // the demo shows.
-    b.push_back(static_cast<char>(DacTo8Bit(c.b)));
-    b.push_back(static_cast<char>(DacTo8Bit(c.g)));
-    b.push_back(static_cast<char>(DacTo8Bit(c.r)));
+    colourMap.insert(colourMap.end(), {DacTo8Bit(c.b), DacTo8Bit(c.g), DacTo8Bit(c.r)});
   }
-  b.append(picture.pixels.begin(), picture.pixels.end());
-  return b;
+  return uta::Encode(picture.width, picture.height, colourMap, picture.pixels);
 }
 
 IndexedPicture Padded(const IndexedPicture& picture, int left, int top) {
