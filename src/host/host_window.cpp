@@ -47,13 +47,14 @@ struct WindowState {
   bool needsFullRedraw = true;
   ShownPicture shown;
   uint32_t colours[256] = {};
-  uint32_t coloursFormat = 0;     // the pixel format colours are in
-  std::vector<uint8_t> fallback;  // 32-bit pixels when the surface is not
-  TimeControl time;               // the emulated PC's clock: pause, step, slow motion
-  int64_t picture = 0;            // the number of the picture the window shows
-  int64_t refresh = 0;            // and of the refresh that showed it
-  bool replaying = false;         // replayed keys are still to come
-  recording::Recorder recorder;   // --record
+  uint32_t coloursFormat = 0;              // the pixel format colours are in
+  std::vector<uint8_t> fallback;           // 32-bit pixels when the surface is not
+  SDL_Surface* fallbackSurface = nullptr;  // over fallback, blitted onto the window's
+  TimeControl time;                        // the emulated PC's clock: pause, step, slow motion
+  int64_t picture = 0;                     // the number of the picture the window shows
+  int64_t refresh = 0;                     // and of the refresh that showed it
+  bool replaying = false;                  // replayed keys are still to come
+  recording::Recorder recorder;            // --record
   bool recordingFailed = false;
   const char* endedBy = nullptr;  // what asked the demo to end, when not a key
   std::string title;
@@ -198,6 +199,9 @@ void CloseWindow() {
   win.refreshLog = nullptr;
   SDL_DestroyWindow(win.window);
   win.window = nullptr;
+  SDL_FreeSurface(win.fallbackSurface);
+  win.fallbackSurface = nullptr;
+  win.surfaceWidth = win.surfaceHeight = 0;  // a new window sizes everything again
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -374,15 +378,20 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
     win.surfaceHeight = surface->h;
     win.scaler.Resize(surface->w, surface->h,
                       ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
-    if (!direct) win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
+    if (!direct) {
+      win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
+      SDL_FreeSurface(win.fallbackSurface);
+      win.fallbackSurface = SDL_CreateRGBSurfaceWithFormatFrom(win.fallback.data(), surface->w, surface->h, 32,
+                                                               surface->w * 4, SDL_PIXELFORMAT_ARGB8888);
+    }
   }
+  if (!direct && win.fallbackSurface == nullptr) return;
   if (dacChanged || formatChanged) {
     // The fallback buffer is ARGB8888; a 32-bit surface takes its own format.
-    SDL_PixelFormat* format = direct ? surface->format : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    const SDL_PixelFormat* format = direct ? surface->format : win.fallbackSurface->format;
     for (int i = 0; i < 256; ++i) {
       win.colours[i] = SDL_MapRGB(format, DacTo8Bit(dac[i][0]), DacTo8Bit(dac[i][1]), DacTo8Bit(dac[i][2]));
     }
-    if (!direct) SDL_FreeFormat(format);
     win.coloursFormat = surface->format->format;
   }
 
@@ -399,12 +408,7 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
     win.scaler.DrawChanges(videoMemory, win.colours, pixels, pitch);  // the rest of the box still shows
   }
   SDL_UnlockSurface(surface);
-  if (!direct) {
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(win.fallback.data(), surface->w, surface->h, 32, pitch,
-                                                             SDL_PIXELFORMAT_ARGB8888);
-    SDL_BlitSurface(source, nullptr, surface, nullptr);
-    SDL_FreeSurface(source);
-  }
+  if (!direct) SDL_BlitSurface(win.fallbackSurface, nullptr, surface, nullptr);
   if (full) {
     SDL_UpdateWindowSurface(win.window);
   } else {
