@@ -6,12 +6,11 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
 import {
-  DATA_NAMES, HEIGHT, PIXELS, WIDTH, captureNative, chromiumOptions, colourOf, decodePng, eachRecord, nativeBuild,
-  pageDir,
+  DATA_NAMES, HEIGHT, PIXELS, WIDTH, captureNative, colourOf, decodePng, eachRecord, launchWithProfile, nativeBuild,
+  pageDir, watchProblems,
 } from './support.mjs';
 
 const CHROME_FIRST = 219;  // the ball's texture colours
@@ -20,10 +19,9 @@ const CAPTION_COLOURS = [252, 253];  // the key caption's opaque colours
 const ROWS_ABOVE_FIRE = 20;
 
 let server;
-let context;
+let browser;
 let page;
 let origin;
-let userDataDir;
 let scratch;
 let reference;  // a refresh from the native capture tool
 const problems = [];  // console errors, page errors, requests elsewhere
@@ -36,15 +34,13 @@ before(async () => {
 
   server = await serve(pageDir, 0);
   origin = `http://127.0.0.1:${server.address().port}`;
-  userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, chromiumOptions({
+  browser = await launchWithProfile('firedemo-chromium-', {
     args: ['--disable-quic', '--disable-component-update', '--disable-sync'],
     viewport: { width: 1280, height: 1000 },
     deviceScaleFactor: 1,
-  }));
-  page = context.pages()[0] || await context.newPage();
-  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  });
+  ({ page } = browser);
+  watchProblems(page, problems);
   page.on('request', (request) => {
     if (!request.url().startsWith(`${origin}/`)) problems.push(`request: ${request.url()}`);
   });
@@ -53,9 +49,9 @@ before(async () => {
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   server?.close();
-  for (const dir of [userDataDir, scratch]) if (dir) rmSync(dir, { recursive: true, force: true });
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
 const status = () => page.evaluate(() => ({ ...window.firedemo, now: performance.now() }));

@@ -2,14 +2,10 @@
 // the page names the command that converts them and runs on as it was.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 
 import { explanation } from '../make_your_own.mjs';
 import { serve } from '../serve.mjs';
-import { chromiumOptions, pageDir } from './support.mjs';
+import { launchWithProfile, pageDir, watchProblems } from './support.mjs';
 
 const PNG = [0x89, 0x50, 0x4e, 0x47];
 const JPEG = [0xff, 0xd8, 0xff, 0xe0];
@@ -30,26 +26,22 @@ test('pictures are known by their first bytes or their extension, models by thei
 });
 
 let server;
-let context;
+let browser;
 let page;
-let userDataDir;
 const problems = [];
 
 before(async () => {
   server = await serve(pageDir, 0);
-  userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, chromiumOptions());
-  page = context.pages()[0] || await context.newPage();
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  browser = await launchWithProfile('firedemo-chromium-');
+  ({ page } = browser);
+  watchProblems(page, problems);
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.converters.length > 0);
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   server?.close();
-  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
 });
 
 const messages = () => page.locator('#messages').textContent();

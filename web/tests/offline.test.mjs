@@ -5,18 +5,14 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { chromiumOptions, pageDir } from './support.mjs';
+import { launchWithProfile, pageDir } from './support.mjs';
 
 let server;
+let browser;
 let context;
 let page;
-let userDataDir;
 let url;
 const problems = [];
 
@@ -24,17 +20,14 @@ before(async () => {
   server = await serve(pageDir, 0);
   url = `http://127.0.0.1:${server.address().port}/`;
   // A profile of its own, as a browser that installs pages has.
-  userDataDir = mkdtempSync(join(tmpdir(), 'firedemo-offline-'));
-  const viewport = { width: 1280, height: 800 };
-  context = await chromium.launchPersistentContext(userDataDir, chromiumOptions({ viewport }));
-  page = context.pages()[0] || await context.newPage();
+  browser = await launchWithProfile('firedemo-offline-', { viewport: { width: 1280, height: 800 } });
+  ({ context, page } = browser);
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   server?.close();
-  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
 });
 
 const running = () => page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 30);

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { chromiumOptions, recordedKeys, samePictureAsNative } from './support.mjs';
+import { chromiumOptions, recordedKeys, samePictureAsNative, watchProblems } from './support.mjs';
 
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
@@ -28,8 +28,7 @@ before(async () => {
   browser = await chromium.launch(chromiumOptions());
   const context = await browser.newContext({ viewport: PORTRAIT, deviceScaleFactor: SCALE, isMobile: true, hasTouch: true });
   page = await context.newPage();
-  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  watchProblems(page, problems);
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 10);
 });

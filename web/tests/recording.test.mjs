@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { chromiumOptions, pageDir, recordedKeys, samePictureAsNative } from './support.mjs';
+import { chromiumOptions, pageDir, recordedKeys, samePictureAsNative, watchProblems } from './support.mjs';
 
 let server;
 let browser;
@@ -19,11 +19,6 @@ let origin;
 let scratch;
 const problems = [];
 
-function watch(p) {
-  p.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-  p.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-}
-
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'firedemo-recording-'));
   server = await serve(pageDir, 0);
@@ -31,7 +26,7 @@ before(async () => {
   browser = await chromium.launch(chromiumOptions());
   context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   page = await context.newPage();
-  watch(page);
+  watchProblems(page, problems);
   await page.goto(`${origin}/`);
   await running(page);
 });
@@ -102,7 +97,7 @@ test('a share link replays the run, in another tab', async () => {
   const link = await page.evaluate(() => window.firedemo.lastLink);
   assert.match(link, new RegExp(`^${origin}/#r=[\\w-]+$`));
   const other = await context.newPage();
-  watch(other);
+  watchProblems(other, problems);
   await other.goto(link);
   await running(other);
   assert.match(await other.locator('#messages').textContent(), /Replaying the run from the link/);

@@ -2,10 +2,14 @@
 // frames, the PNG screenshots and how Chromium is started.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { accessSync, closeSync, constants, openSync, readFileSync, readSync, writeFileSync } from 'node:fs';
+import {
+  accessSync, closeSync, constants, mkdtempSync, openSync, readFileSync, readSync, rmSync, writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webBuild = process.env.FIREDEMO_WEB_BUILD || join(root, 'build-web');
@@ -124,6 +128,29 @@ export function chromiumOptions(options = {}) {
     ...options,
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', ...(options.args || [])],
   };
+}
+
+// Chromium with a profile of its own in a new folder named from prefix, as a
+// browser that installs pages has: { context, page, close }, where close()
+// ends it and removes the folder.
+export async function launchWithProfile(prefix, options = {}) {
+  const profile = mkdtempSync(join(tmpdir(), prefix));
+  const remove = () => rmSync(profile, { recursive: true, force: true });
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, chromiumOptions(options));
+  } catch (error) {
+    remove();
+    throw error;
+  }
+  const page = context.pages()[0] || await context.newPage();
+  return { context, page, close: async () => { await context.close(); remove(); } };
+}
+
+// Notes the page's console errors and uncaught errors in problems.
+export function watchProblems(page, problems) {
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
 
 // An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed
