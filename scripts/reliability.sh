@@ -91,6 +91,12 @@ for t in "${targets[@]}"; do
     fuzz_failed=1
     echo "reliability: the $t fuzzer failed; its log, $fuzz/$t.log, ends:" >&2
     tail -n 60 "$fuzz/$t.log" >&2
+    # The input itself, so that a run on another machine can be reproduced.
+    for input in "$fuzz/crashes/$t-"*; do
+      [ -f "$input" ] || continue
+      echo "reliability: $input, byte by byte in hex:" >&2
+      od -An -tx1 -v "$input" | head -n 256 >&2
+    done
   fi
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/$t.log")"
   summary+=("fuzzing: ${t}_fuzzer ran ${runs:-?} inputs")

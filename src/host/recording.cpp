@@ -15,7 +15,9 @@ namespace firedemo::recording {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+// A carriage return separates words too, so that a stray one at a line's
+// end cannot end up inside a word that is written back without it.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;

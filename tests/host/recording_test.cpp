@@ -101,6 +101,9 @@ TEST(RecordingTest, WritesWhatItReads) {
   EXPECT_EQ(read.program, made.program);
   EXPECT_EQ(read.data.size(), 2u);
   EXPECT_EQ(KeysOf(read), KeysOf(made));
+  // Carriage returns are spaces, so what is read is what is written back.
+  ASSERT_TRUE(Parse("firedemo-recording 1\nprogram my\rtool 2\r\r\n", "f", read, error)) << error;
+  EXPECT_EQ(read.program, "my tool 2");
 }
 
 TEST(RecordingTest, DataMismatchNamesTheFilesThatDiffer) {
