@@ -309,6 +309,9 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
       {"model", "--slot", "5", rose},
       {"model", rose, "--output"},
       {"model", rose, "--frobnicate"},
+      // The preview would replace the file just made, or mix with it.
+      {"picture", "--as", "text", rose, "-o", "-", "--preview", "-"},
+      {"picture", "--as", "text", rose, "-o", out.File("t.uta"), "--preview", out.path() + "/./t.uta"},
   };
   for (const std::vector<std::string>& args : cases) {
     std::string shown;
