@@ -327,6 +327,10 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
         "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
     EXPECT_NE(help.out.find(said), std::string::npos) << said;
   }
+  for (const char* option : {"--help", "--version"}) {
+    const ToolResult full = RunTool("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", FIREDEMO_CONVERT, option});
+    EXPECT_EQ(full.status, 1) << option;
+  }
 }
 
 }  // namespace

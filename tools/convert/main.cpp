@@ -289,13 +289,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "firedemo-convert: %s\nTry 'firedemo-convert --help'.\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("firedemo-convert " FIREDEMO_VERSION);
-    return 0;
+  if (options.help || options.version) {
+    std::fputs(options.help ? kUsage : "firedemo-convert " FIREDEMO_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failed write
   }
   return Run(options);
 }
