@@ -285,6 +285,11 @@ TEST_F(ConvertRunTest, AnOutputThatCannotBeWrittenFailsWithStatus1) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(out.File("no/such/folder/text.uta")), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+  // A device keeps what reached it, so nothing is said to be left behind.
+  const ToolResult full = Convert(
+      {"picture", "--as", "text", inputs->File("rose.jpg"), "-o", out.File("text.uta"), "--preview", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "firedemo-convert: --preview /dev/full: No space left on device\n");
 }
 
 TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
