@@ -290,6 +290,14 @@ TEST_F(ConvertRunTest, AnOutputThatCannotBeWrittenFailsWithStatus1) {
       {"picture", "--as", "text", inputs->File("rose.jpg"), "-o", out.File("text.uta"), "--preview", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "firedemo-convert: --preview /dev/full: No space left on device\n");
+  // No folder for temporary files to run the preview in.
+  const ToolResult noTemp = RunTool(
+      "/bin/sh", {"-c", "TMPDIR=\"$0\" exec \"$@\"", out.File("gone"), FIREDEMO_CONVERT, "picture", "--as", "text",
+                  inputs->File("rose.jpg"), "-o", out.File("text.uta"), "--preview", out.File("p.png")});
+  EXPECT_EQ(noTemp.status, 1);
+  EXPECT_NE(noTemp.err.find("firedemo-convert: --preview: "), std::string::npos) << noTemp.err;
+  EXPECT_NE(noTemp.err.find("No such file or directory"), std::string::npos) << noTemp.err;
+  EXPECT_FALSE(std::filesystem::exists(out.File("p.png")));
 }
 
 TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
