@@ -126,39 +126,50 @@ __attribute__((target("avx2"))) inline __m256d LoadQuad(const int32_t* p) {
   return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// One turn of n lanes in place, four at a time, for processors with AVX2;
-// a lane unsure of its truncation, and the lanes past the last four, are
-// turned face by face.
+// One turn of n lanes in place, four at a time, for processors with AVX2.
+// A lane unsure of its truncation is turned face by face after the loop
+// (from its old values, kept aside), as are the lanes past the last four:
+// no call in the loop, so its constants stay in registers.
 __attribute__((target("avx2"))) void TurnInPlaceAvx2(int32_t* a, int32_t* b, int16_t n, double c, double s) {
   const __m256d cc = _mm256_set1_pd(c);
   const __m256d ss = _mm256_set1_pd(s);
   const __m256d ms = _mm256_set1_pd(-s);
   const __m256d margin = _mm256_set1_pd(kTurnMargin);
+  struct Redo {
+    int16_t k;
+    int16_t lanes;
+    int32_t a[4], b[4];
+  };
+  Redo redo[kBatchVertices / 4];
+  int16_t redos = 0;
   int16_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const __m256d oldA = LoadQuad(a + k);
-    const __m256d oldB = LoadQuad(b + k);
+    const __m128i rawA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i rawB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    const __m256d oldA = _mm256_cvtepi32_pd(rawA);
+    const __m256d oldB = _mm256_cvtepi32_pd(rawB);
     int unsureA, unsureB;
     const __m128i newA =
         TruncateQuad(_mm256_add_pd(_mm256_mul_pd(cc, oldA), _mm256_mul_pd(ss, oldB)), margin, &unsureA);
     const __m128i newB =
         TruncateQuad(_mm256_add_pd(_mm256_mul_pd(cc, oldB), _mm256_mul_pd(ms, oldA)), margin, &unsureB);
-    const int quad = unsureA | unsureB;
-    if (quad == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(a + k), newA);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(b + k), newB);
-      continue;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a + k), newA);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + k), newB);
+    if ((unsureA | unsureB) != 0) {
+      Redo& r = redo[redos++];
+      r.k = k;
+      r.lanes = static_cast<int16_t>(unsureA | unsureB);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.a), rawA);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.b), rawB);
     }
-    int32_t turnedA[4], turnedB[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(turnedA), newA);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(turnedB), newB);
+  }
+  for (int16_t i = 0; i < redos; ++i) {
+    const Redo& r = redo[i];
     for (int j = 0; j < 4; ++j) {
-      if ((quad >> j & 1) == 0) continue;
-      turnedA[j] = TurnedCoordinate(c, static_cast<int16_t>(a[k + j]), s, static_cast<int16_t>(b[k + j]));
-      turnedB[j] = TurnedCoordinate(c, static_cast<int16_t>(b[k + j]), -s, static_cast<int16_t>(a[k + j]));
+      if ((r.lanes >> j & 1) == 0) continue;
+      a[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.a[j]), s, static_cast<int16_t>(r.b[j]));
+      b[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.b[j]), -s, static_cast<int16_t>(r.a[j]));
     }
-    std::memcpy(a + k, turnedA, sizeof turnedA);
-    std::memcpy(b + k, turnedB, sizeof turnedB);
   }
   for (; k < n; ++k) {
     const int16_t oldA = static_cast<int16_t>(a[k]);
@@ -170,8 +181,8 @@ __attribute__((target("avx2"))) void TurnInPlaceAvx2(int32_t* a, int32_t* b, int
 
 // The projection of n lanes, four at a time, for processors with AVX2: the
 // arithmetic of ScreenX and ScreenY operation for operation; a coordinate
-// unsure of its truncation, and the lanes past the last four, are formed
-// by them.
+// unsure of its truncation is formed by them after the loop, as are the
+// lanes past the last four.
 __attribute__((target("avx2"))) void ProjectAvx2(const FaceBatch& batch, int16_t* sx, int16_t* sy, int16_t n) {
   const __m256d scales = _mm256_set1_pd(focal);
   const __m256d eyes = _mm256_set1_pd(viewerZ);
@@ -183,6 +194,8 @@ __attribute__((target("avx2"))) void ProjectAvx2(const FaceBatch& batch, int16_t
   const __m256d ulp = _mm256_set1_pd(0x1p-50);
   const __m256d spanX = _mm256_set1_pd(2.0 * std::abs(centreX));
   const __m256d spanY = _mm256_set1_pd(2.0 * std::abs(centreY));
+  uint32_t redo[kBatchVertices / 4];  // the first lane, and bits of the unsure ones
+  int16_t redos = 0;
   int16_t k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m256d d = _mm256_add_pd(_mm256_sub_pd(LoadQuad(batch.z + k), eyes), biases);
@@ -196,10 +209,14 @@ __attribute__((target("avx2"))) void ProjectAvx2(const FaceBatch& batch, int16_t
     const __m128i wy = TruncateQuad(y, marginY, &unsureY);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(sx + k), _mm_packs_epi32(wx, wx));  // 16-bit values: no saturation
     _mm_storel_epi64(reinterpret_cast<__m128i*>(sy + k), _mm_packs_epi32(wy, wy));
-    for (int j = 0; j < 4 && (unsureX | unsureY) != 0; ++j) {
-      const int16_t z = static_cast<int16_t>(batch.z[k + j]);
-      if ((unsureX >> j & 1) != 0) sx[k + j] = ScreenX(static_cast<int16_t>(batch.x[k + j]), z);
-      if ((unsureY >> j & 1) != 0) sy[k + j] = ScreenY(static_cast<int16_t>(batch.y[k + j]), z);
+    if ((unsureX | unsureY) != 0) redo[redos++] = static_cast<uint32_t>(k | unsureX << 10 | unsureY << 14);
+  }
+  for (int16_t i = 0; i < redos; ++i) {
+    const int16_t first = static_cast<int16_t>(redo[i] & 0x3FF);
+    for (int j = 0; j < 4; ++j) {
+      const int16_t z = static_cast<int16_t>(batch.z[first + j]);
+      if ((redo[i] >> (10 + j) & 1) != 0) sx[first + j] = ScreenX(static_cast<int16_t>(batch.x[first + j]), z);
+      if ((redo[i] >> (14 + j) & 1) != 0) sy[first + j] = ScreenY(static_cast<int16_t>(batch.y[first + j]), z);
     }
   }
   for (; k < n; ++k) {
