@@ -563,7 +563,9 @@
   const sizeText = (bytes) => (bytes >= 1e9 ? `${(bytes / 1e9).toFixed(1)} GB`
     : bytes >= 1e6 ? `${(bytes / 1e6).toFixed(1)} MB` : `${Math.ceil(bytes / 1e3)} KB`);
 
-  const RECORDING_LIMIT = 64 << 20;  // bytes, as the recording reader takes
+  // Bytes, as the recording reader takes; one more is read, so that it
+  // refuses a larger file rather than replaying one cut short.
+  const RECORDING_LIMIT = 64 << 20;
   async function isRecording(file) {
     const head = await file.slice(0, RECORDING_FIRST_LINE.length).text();
     return head === RECORDING_FIRST_LINE;
@@ -623,7 +625,7 @@
         return;
       }
       notes.unshift(`Replaying ${recordings[0].name}.`);
-      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT).text(),
+      restartWith(chosen.size ? chosen : userFiles, notes.join('\n'), await recordings[0].slice(0, RECORDING_LIMIT + 1).text(),
         recordings[0].name);
       return;
     }

@@ -2,6 +2,9 @@
 #include "host/data_folder.h"
 
 #include <sys/stat.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,23 @@
 
 #ifndef FIREDEMO_DATA_FROM_BIN
 #error "FIREDEMO_DATA_FROM_BIN: the installed data folder relative to the installed programs"
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Under Node the program is the script Node runs, not Node itself; a page
+// has none. The folder's length in bytes, written into folder when it fits.
+// clang-format off
+EM_JS(int, ScriptFolder, (char* folder, int size), {
+  if (typeof process !== 'object' || typeof require !== 'function' || !process.argv[1]) return 0;
+  try {
+    const path = require('path').dirname(require('fs').realpathSync(process.argv[1]));
+    stringToUTF8(path, folder, size);
+    return lengthBytesUTF8(path);
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
 #endif
 
 namespace firedemo::data_folder {
@@ -26,6 +46,10 @@ bool HoldsAny(const std::string& folder) {
 
 std::string ProgramFolder() {
   char path[4096];
+#ifdef __EMSCRIPTEN__
+  const int n = ScriptFolder(path, sizeof path);
+  return n > 0 && n < static_cast<int>(sizeof path) ? path : "";
+#else
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return "";
   path[n] = '\0';
@@ -33,6 +57,7 @@ std::string ProgramFolder() {
   if (slash == nullptr) return "";
   *slash = '\0';
   return path;
+#endif
 }
 
 const char* Kind(mode_t mode) {

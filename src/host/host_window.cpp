@@ -146,8 +146,15 @@ void SetFullScreen(bool full) {
   win.needsFullRedraw = true;
 }
 
+// Says so; the session never began, so an earlier recording of its name stays.
+bool NoDisplay(const char* reason) {
+  std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)%s%s\n", *reason ? ": " : "", reason);
+  win.recorder.Discard();
+  return false;
+}
+
 [[noreturn]] void NoWindow(const char* reason) {
-  std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", reason);
+  NoDisplay(reason);
   std::exit(1);
 }
 
@@ -524,17 +531,13 @@ bool Start(const options::Options& options) {
   // second of a signal.
   window_watchdog::Start();
   const window_watchdog::InSdl inSdl;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?): %s\n", SDL_GetError());
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
   // SDL falls back to drivers that show nothing; only the user may choose them.
   const char* driver = SDL_GetCurrentVideoDriver();
   if ((asked == nullptr || *asked == '\0') && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)\n");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
+    return NoDisplay("");
   }
   return true;
 }

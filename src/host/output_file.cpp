@@ -22,13 +22,29 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A file never takes the place of a closed standard stream, where the
+// program's own messages would be written into it.
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int reason = errno;
+  close(fd);
+  errno = reason;
+  return moved;
+}
+
 // Standard output for the file alone; the rest of the program's output goes
-// to standard error, so it cannot mix with the data.
+// to standard error (nowhere when that is closed), so it cannot mix with the
+// data.
 std::FILE* TakeStandardOutput() {
   std::fflush(stdout);
-  const int data = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int data = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (data < 0) return nullptr;
-  dup2(STDERR_FILENO, STDOUT_FILENO);
+  if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(nowhere, STDOUT_FILENO);
+    close(nowhere);
+  }
   return fdopen(data, "wb");
 }
 
@@ -63,7 +79,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   }
   if (exists && !S_ISREG(info.st_mode)) {
     // A pipe to an encoder, /dev/null, a terminal: written as it goes.
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = AboveStandardStreams(open(target.c_str(), O_WRONLY | O_CLOEXEC));
     stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
     if (stream_ == nullptr) {
       error = path + ": " + std::strerror(errno);
@@ -72,7 +88,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     return stream_ != nullptr;
   }
   const std::string partial = target + ".partial";
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = AboveStandardStreams(open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd < 0) {
     error = partial + ": " + std::strerror(errno);
     return false;

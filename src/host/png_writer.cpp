@@ -29,7 +29,9 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
   const int reason = errno;
   const bool writeFailed = std::ferror(file.Stream());
   png_image_free(&image);
-  error = path + ": " + (writeFailed ? std::strerror(reason) : image.message) + "; " + file.Abandon();
+  error = path + ": " + (writeFailed ? std::strerror(reason) : image.message);
+  const std::string left = file.Abandon();  // nothing for a device
+  if (!left.empty()) error += "; " + left;
   return false;
 }
 

@@ -65,6 +65,8 @@ class Recorder {
   void Update();
   // ending: where and how the run ended, for the last line's comment.
   bool Finish(const std::string& ending, std::string& error);
+  // For a session that never began: removes NAME.partial, replaces nothing.
+  void Discard() { file_.Discard(); }
   bool Active() const { return file_.IsOpen(); }
 
  private:

@@ -196,6 +196,25 @@ TEST_F(CaptureOutputsTest, StandardOutputStreamsWholeRecordsOrEndsTheRunOnAFaile
   }
 }
 
+TEST_F(CaptureOutputsTest, AClosedStandardStreamNeverMixesWithAnOutput) {
+  TempDir out;
+  // With standard output closed, a file opened first must not take its place.
+  const ToolResult closedOut =
+      RunTool("/bin/sh", {"-c", "exec \"$0\" \"$@\" >&-", FIREDEMO_CAPTURE, "--data", data->path(), "--frames", "3",
+                          "--raw", out.File("run.raw"), "--rgb", "-"});
+  EXPECT_EQ(closedOut.status, 2);
+  EXPECT_EQ(closedOut.err, "firedemo-capture: --rgb standard output: Bad file descriptor\n");
+  EXPECT_EQ(NamesIn(out.path()), std::set<std::string>{});
+  // With standard error closed, the demo's own message (no model here) is not
+  // written into the frames on standard output.
+  TempDir noModel;
+  noModel.Write("chrome.uta", ReadFile(data->File("chrome.uta")));
+  const ToolResult closedErr = RunTool("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&-", FIREDEMO_CAPTURE, "--data",
+                                                   noModel.path(), "--frames", "3", "--raw", "-"});
+  EXPECT_EQ(closedErr.status, 0);
+  EXPECT_EQ(closedErr.out.size(), 4 * kRecordBytes);
+}
+
 TEST_F(CaptureOutputsTest, AKilledRunLeavesNothingBrokenUnderTheAskedForNames) {
   TempDir out;
   const std::string raw = out.File("run.raw"), gif = out.File("run.gif"), png = out.File("png");

@@ -285,6 +285,19 @@ TEST_F(ConvertRunTest, AnOutputThatCannotBeWrittenFailsWithStatus1) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(out.File("no/such/folder/text.uta")), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+  // A device keeps what reached it, so nothing is said to be left behind.
+  const ToolResult full = Convert(
+      {"picture", "--as", "text", inputs->File("rose.jpg"), "-o", out.File("text.uta"), "--preview", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "firedemo-convert: --preview /dev/full: No space left on device\n");
+  // No folder for temporary files to run the preview in.
+  const ToolResult noTemp = RunTool(
+      "/bin/sh", {"-c", "TMPDIR=\"$0\" exec \"$@\"", out.File("gone"), FIREDEMO_CONVERT, "picture", "--as", "text",
+                  inputs->File("rose.jpg"), "-o", out.File("text.uta"), "--preview", out.File("p.png")});
+  EXPECT_EQ(noTemp.status, 1);
+  EXPECT_NE(noTemp.err.find("firedemo-convert: --preview: "), std::string::npos) << noTemp.err;
+  EXPECT_NE(noTemp.err.find("No such file or directory"), std::string::npos) << noTemp.err;
+  EXPECT_FALSE(std::filesystem::exists(out.File("p.png")));
 }
 
 TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
@@ -309,6 +322,9 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
       {"model", "--slot", "5", rose},
       {"model", rose, "--output"},
       {"model", rose, "--frobnicate"},
+      // The preview would replace the file just made, or mix with it.
+      {"picture", "--as", "text", rose, "-o", "-", "--preview", "-"},
+      {"picture", "--as", "text", rose, "-o", out.File("t.uta"), "--preview", out.path() + "/./t.uta"},
   };
   for (const std::vector<std::string>& args : cases) {
     std::string shown;
@@ -323,6 +339,10 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
        {"--as chrome", "--as mural", "--as text", "--dither", "--max", "--no-squeeze", "--size", "--slot", "--at",
         "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
     EXPECT_NE(help.out.find(said), std::string::npos) << said;
+  }
+  for (const char* option : {"--help", "--version"}) {
+    const ToolResult full = RunTool("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", FIREDEMO_CONVERT, option});
+    EXPECT_EQ(full.status, 1) << option;
   }
 }
 

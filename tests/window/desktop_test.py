@@ -206,12 +206,21 @@ class DesktopTest(XvfbTestCase):
 
     def test_without_a_display_it_says_so_and_ends_at_once(self):
         no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        folder = self.temp_folder()
+        recording = os.path.join(folder, "session.fdr")
+        earlier = "firedemo-recording 1\n5 106\n"
         for env in (no_display, dict(no_display, DISPLAY=":999"), dict(no_display, SDL_VIDEODRIVER="x11")):
             with self.subTest(env={k: env.get(k) for k in ("DISPLAY", "SDL_VIDEODRIVER")}):
-                r, seconds = run_firedemo([], env=env)
+                with open(recording, "w") as f:
+                    f.write(earlier)
+                r, seconds = run_firedemo(["--record", recording], env=env)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertIn("firedemo: no display to open a window on", r.stderr)
                 self.assertLess(seconds, 1.0)
+                # A session that never began replaces no earlier recording.
+                with open(recording) as f:
+                    self.assertEqual(f.read(), earlier)
+                self.assertEqual(os.listdir(folder), ["session.fdr"])
 
     def test_help_version_and_bad_options_open_no_window(self):
         r, seconds = run_firedemo(["--help"], env=self.env)

@@ -97,6 +97,15 @@ bool Box(const std::string& text, int& width, int& height) {
          WholeNumber(text.substr(x + 1), 1, 9999, height);
 }
 
+// "-" is standard output; other names are the same file when they lead
+// to the same place.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == "-" || b == "-") return a == b;
+  std::error_code error;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+  return !error && first == std::filesystem::weakly_canonical(b, error) && !error;
+}
+
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<std::string> operands;
@@ -207,6 +216,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     return false;
   }
   if (o.output.empty()) o.output = picture ? o.picture.role->fileName : "ball.mdl";
+  if (!o.preview.empty() && SameFile(o.output, o.preview)) {
+    error = "-o and --preview name the same file, " + o.preview;
+    return false;
+  }
   return true;
 }
 
@@ -276,13 +289,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "firedemo-convert: %s\nTry 'firedemo-convert --help'.\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("firedemo-convert " FIREDEMO_VERSION);
-    return 0;
+  if (options.help || options.version) {
+    std::fputs(options.help ? kUsage : "firedemo-convert " FIREDEMO_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failed write
   }
   return Run(options);
 }

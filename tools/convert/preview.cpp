@@ -23,11 +23,15 @@ namespace firedemo::convert {
 bool WritePreview(const std::string& pngPath, const std::string& dataDir, const std::string& fileName,
                   const std::string& bytes, int frames, std::string& error) {
   namespace fs = std::filesystem;
-  std::string folderName = (fs::temp_directory_path() / "firedemo-preview-XXXXXX").string();
-  if (mkdtemp(folderName.data()) == nullptr) {
-    error = "--preview: cannot make a folder to run the demo in: " + std::string(std::strerror(errno));
+  std::error_code noTemp;
+  const fs::path temp = fs::temp_directory_path(noTemp);  // TMPDIR may name a folder that is not there
+  std::string folderName = (temp / "firedemo-preview-XXXXXX").string();
+  if (noTemp || mkdtemp(folderName.data()) == nullptr) {
+    error = "--preview: cannot make a folder to run the demo in: " +
+            (noTemp ? "no folder for temporary files (TMPDIR): " + noTemp.message() : std::strerror(errno));
     return false;
   }
+  std::error_code ignored;  // a folder left in the temporary folder harms nothing
   const fs::path folder = folderName;
   bool ok = true;
   std::string unread;
@@ -42,7 +46,7 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
   char cwd[4096];
   if (!ok || getcwd(cwd, sizeof cwd) == nullptr || chdir(folder.c_str()) != 0) {
     error = "--preview: cannot lay out the data files: " + std::string(std::strerror(errno));
-    fs::remove_all(folder);
+    fs::remove_all(folder, ignored);
     return false;
   }
 
@@ -61,7 +65,7 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
   RunDemo();
   headless::OnRefresh(nullptr);
   const bool back = chdir(cwd) == 0;
-  fs::remove_all(folder);
+  fs::remove_all(folder, ignored);
   if (!back) {
     error = "--preview: cannot return to " + std::string(cwd);
     return false;

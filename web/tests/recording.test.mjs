@@ -146,6 +146,19 @@ test('a dropped recording replays it; a malformed one or a bad link says so', as
   await page.locator('#restart').click();
   await running(page);
   assert.equal(await viewer(page).then((v) => v.replaying), false);
+
+  // One larger than the reader takes is refused as the native tools refuse it,
+  // not cut short at the limit and replayed.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    const keys = '1 106\n'.repeat(((64 << 20) + 1000) / 6);
+    transfer.items.add(new File([`firedemo-recording 1\n${keys}`], 'huge.fdr'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => window.firedemo.state === 'ended');
+  assert.match(await page.locator('#messages').textContent(), /huge\.fdr: larger than 64 MiB; not a recording/);
+  await page.locator('#restart').click();
+  await running(page);
 });
 
 test('Escape while paused or in a step ends the run as it does running; its recording stays offered', async () => {

@@ -74,3 +74,21 @@ test('both refuse a malformed recording with its line, status 2', () => {
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('without --data both read the data files beside the program, from any folder', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'firedemo-replay-'));
+  try {
+    const raws = [];
+    for (const [command, first] of [[join(nativeBuild, 'firedemo-capture'), []],
+      [process.execPath, [join(webBuild, 'firedemo-capture-node.js')]]]) {
+      const raw = join(dir, `${raws.length}.raw`);
+      const r = spawnSync(command, [...first, '--frames', '20', '--raw', raw], { cwd: dir, encoding: 'latin1' });
+      assert.equal(r.status, 0, r.stderr);
+      assert.equal(r.stderr, '');
+      raws.push(readFileSync(raw));
+    }
+    assert.ok(raws[0].equals(raws[1]), 'the web build read other data files');
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
