@@ -7,19 +7,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine3d/engine.h"
 #include "engine3d/visibility.h"
 
-// x86-64 processors with AVX2 take the lanes four at a time, chosen when
-// the program runs; the others two at a time (SSE2) or as the compiler
-// vectorises the plain loops.
+// x86-64 processors with AVX2 take the lanes four at a time in place,
+// chosen when the program runs; the others two at a time (SSE2) or as the
+// compiler vectorises the plain loops.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FIREDEMO_FACE_BATCH_AVX2 1
-#define FIREDEMO_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define FIREDEMO_FACE_BATCH_AVX2 0
-#define FIREDEMO_ALWAYS_INLINE
 #endif
 
 namespace firedemo {
@@ -66,11 +67,11 @@ inline void StorePair(int32_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast
 #endif
 
 // Lanes from..n-1 of one turn, in double, a loop the compiler runs several
-// lanes wide (4 with AVX2, 2 with WebAssembly's SIMD128): each lane's
-// results, and *unsure set where they must be formed again.
-FIREDEMO_ALWAYS_INLINE inline void TurnLanes(const int32_t* __restrict a, const int32_t* __restrict b,
-                                             int32_t* __restrict newA, int32_t* __restrict newB,
-                                             uint8_t* __restrict unsure, int16_t from, int16_t n, double c, double s) {
+// lanes wide (2 with WebAssembly's SIMD128): each lane's results, and
+// *unsure set where they must be formed again.
+inline void TurnLanes(const int32_t* __restrict a, const int32_t* __restrict b, int32_t* __restrict newA,
+                      int32_t* __restrict newB, uint8_t* __restrict unsure, int16_t from, int16_t n, double c,
+                      double s) {
   const double minusS = -s;  // negating a product is exact
   for (int16_t k = from; k < n; ++k) {
     uint8_t unsureA, unsureB;
@@ -84,8 +85,8 @@ FIREDEMO_ALWAYS_INLINE inline void TurnLanes(const int32_t* __restrict a, const 
 
 // Lanes from..n-1 of the projection, the arithmetic of ScreenX and ScreenY
 // operation for operation; bit 0 of *unsure for x, bit 1 for y.
-FIREDEMO_ALWAYS_INLINE inline void ProjectLanes(const FaceBatch& batch, int16_t* __restrict sx, int16_t* __restrict sy,
-                                                uint8_t* __restrict unsure, int16_t from, int16_t n) {
+inline void ProjectLanes(const FaceBatch& batch, int16_t* __restrict sx, int16_t* __restrict sy,
+                         uint8_t* __restrict unsure, int16_t from, int16_t n) {
   const double scale = focal;
   const double eye = viewerZ;
   const double bias = 0.5f;
@@ -106,15 +107,123 @@ FIREDEMO_ALWAYS_INLINE inline void ProjectLanes(const FaceBatch& batch, int16_t*
 }
 
 #if FIREDEMO_FACE_BATCH_AVX2
-// The same loops built for AVX2, four lanes wide, for processors that have it.
-__attribute__((target("avx2"))) void TurnLanesAvx2(const int32_t* a, const int32_t* b, int32_t* newA, int32_t* newB,
-                                                   uint8_t* unsure, int16_t n, double c, double s) {
-  TurnLanes(a, b, newA, newB, unsure, 0, n, c, s);
+// Four lanes of LaneTruncate, as TruncatePair does two.
+__attribute__((target("avx2"))) inline __m128i TruncateQuad(__m256d value, __m256d margin, int* unsure) {
+  const __m256d magic = _mm256_set1_pd(0x1.8p52);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d nearest = _mm256_sub_pd(_mm256_add_pd(value, magic), magic);
+  const __m256d inside = _mm256_cmp_pd(_mm256_and_pd(value, absMask), _mm256_set1_pd(2147483648.0), _CMP_LT_OQ);
+  const __m256d near =
+      _mm256_and_pd(_mm256_cmp_pd(nearest, _mm256_setzero_pd(), _CMP_NEQ_UQ),
+                    _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(value, nearest), absMask), margin, _CMP_LE_OQ));
+  const __m256d sure = _mm256_andnot_pd(near, inside);
+  *unsure = _mm256_movemask_pd(sure) ^ 15;
+  const __m128i whole = _mm256_cvttpd_epi32(_mm256_and_pd(value, sure));  // unsure lanes convert 0
+  return _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16);                   // the low 16 bits, with their sign
 }
 
-__attribute__((target("avx2"))) void ProjectLanesAvx2(const FaceBatch& batch, int16_t* sx, int16_t* sy, uint8_t* unsure,
-                                                      int16_t n) {
-  ProjectLanes(batch, sx, sy, unsure, 0, n);
+__attribute__((target("avx2"))) inline __m256d LoadQuad(const int32_t* p) {
+  return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// One turn of n lanes in place, four at a time, for processors with AVX2.
+// A lane unsure of its truncation is turned face by face after the loop
+// (from its old values, kept aside), as are the lanes past the last four:
+// no call in the loop, so its constants stay in registers.
+__attribute__((target("avx2"))) void TurnInPlaceAvx2(int32_t* a, int32_t* b, int16_t n, double c, double s) {
+  const __m256d cc = _mm256_set1_pd(c);
+  const __m256d ss = _mm256_set1_pd(s);
+  const __m256d ms = _mm256_set1_pd(-s);
+  const __m256d margin = _mm256_set1_pd(kTurnMargin);
+  struct Redo {
+    int16_t k;
+    int16_t lanes;
+    int32_t a[4], b[4];
+  };
+  Redo redo[kBatchVertices / 4];
+  int16_t redos = 0;
+  int16_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128i rawA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i rawB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    const __m256d oldA = _mm256_cvtepi32_pd(rawA);
+    const __m256d oldB = _mm256_cvtepi32_pd(rawB);
+    int unsureA, unsureB;
+    const __m128i newA =
+        TruncateQuad(_mm256_add_pd(_mm256_mul_pd(cc, oldA), _mm256_mul_pd(ss, oldB)), margin, &unsureA);
+    const __m128i newB =
+        TruncateQuad(_mm256_add_pd(_mm256_mul_pd(cc, oldB), _mm256_mul_pd(ms, oldA)), margin, &unsureB);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a + k), newA);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + k), newB);
+    if ((unsureA | unsureB) != 0) {
+      Redo& r = redo[redos++];
+      r.k = k;
+      r.lanes = static_cast<int16_t>(unsureA | unsureB);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.a), rawA);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.b), rawB);
+    }
+  }
+  for (int16_t i = 0; i < redos; ++i) {
+    const Redo& r = redo[i];
+    for (int j = 0; j < 4; ++j) {
+      if ((r.lanes >> j & 1) == 0) continue;
+      a[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.a[j]), s, static_cast<int16_t>(r.b[j]));
+      b[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.b[j]), -s, static_cast<int16_t>(r.a[j]));
+    }
+  }
+  for (; k < n; ++k) {
+    const int16_t oldA = static_cast<int16_t>(a[k]);
+    const int16_t oldB = static_cast<int16_t>(b[k]);
+    a[k] = TurnedCoordinate(c, oldA, s, oldB);
+    b[k] = TurnedCoordinate(c, oldB, -s, oldA);
+  }
+}
+
+// The projection of n lanes, four at a time, for processors with AVX2: the
+// arithmetic of ScreenX and ScreenY operation for operation; a coordinate
+// unsure of its truncation is formed by them after the loop, as are the
+// lanes past the last four.
+__attribute__((target("avx2"))) void ProjectAvx2(const FaceBatch& batch, int16_t* sx, int16_t* sy, int16_t n) {
+  const __m256d scales = _mm256_set1_pd(focal);
+  const __m256d eyes = _mm256_set1_pd(viewerZ);
+  const __m256d biases = _mm256_set1_pd(0.5f);
+  const __m256d cxs = _mm256_set1_pd(centreX);
+  const __m256d cys = _mm256_set1_pd(centreY);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d ulp = _mm256_set1_pd(0x1p-50);
+  const __m256d spanX = _mm256_set1_pd(2.0 * std::abs(centreX));
+  const __m256d spanY = _mm256_set1_pd(2.0 * std::abs(centreY));
+  uint32_t redo[kBatchVertices / 4];  // the first lane, and bits of the unsure ones
+  int16_t redos = 0;
+  int16_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d d = _mm256_add_pd(_mm256_sub_pd(LoadQuad(batch.z + k), eyes), biases);
+    const __m256d x = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(scales, LoadQuad(batch.x + k)), d), cxs);
+    const __m256d y = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(scales, LoadQuad(batch.y + k)), d), cys);
+    // ProjectionMargin
+    const __m256d marginX = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_and_pd(x, absMask), spanX), one), ulp);
+    const __m256d marginY = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_and_pd(y, absMask), spanY), one), ulp);
+    int unsureX, unsureY;
+    const __m128i wx = TruncateQuad(x, marginX, &unsureX);
+    const __m128i wy = TruncateQuad(y, marginY, &unsureY);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sx + k), _mm_packs_epi32(wx, wx));  // 16-bit values: no saturation
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sy + k), _mm_packs_epi32(wy, wy));
+    if ((unsureX | unsureY) != 0) redo[redos++] = static_cast<uint32_t>(k | unsureX << 10 | unsureY << 14);
+  }
+  for (int16_t i = 0; i < redos; ++i) {
+    const int16_t first = static_cast<int16_t>(redo[i] & 0x3FF);
+    for (int j = 0; j < 4; ++j) {
+      const int16_t z = static_cast<int16_t>(batch.z[first + j]);
+      if ((redo[i] >> (10 + j) & 1) != 0) sx[first + j] = ScreenX(static_cast<int16_t>(batch.x[first + j]), z);
+      if ((redo[i] >> (14 + j) & 1) != 0) sy[first + j] = ScreenY(static_cast<int16_t>(batch.y[first + j]), z);
+    }
+  }
+  for (; k < n; ++k) {
+    const int16_t z = static_cast<int16_t>(batch.z[k]);
+    sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), z);
+    sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), z);
+  }
 }
 
 bool HasAvx2() {
@@ -137,12 +246,13 @@ void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t 
     newA[k] = TurnedCoordinate(c, oldA, s, oldB);
     newB[k] = TurnedCoordinate(c, oldB, -s, oldA);
   };
-  int16_t k = 0;  // lanes before k are done, from k on they are marked
 #if FIREDEMO_FACE_BATCH_AVX2
   if (faceBatchAvx2 && HasAvx2()) {
-    TurnLanesAvx2(a, b, newA, newB, unsure, n, c, s);
-  } else
+    TurnInPlaceAvx2(a, b, n, c, s);
+    return;
+  }
 #endif
+  int16_t k = 0;  // lanes before k are done, from k on they are marked
   {
 #if defined(__SSE2__)
     const __m128d cc = _mm_set1_pd(c);
@@ -211,12 +321,13 @@ void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy
     if ((which & 1) != 0) sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), static_cast<int16_t>(batch.z[k]));
     if ((which & 2) != 0) sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), static_cast<int16_t>(batch.z[k]));
   };
-  int16_t k = 0;  // lanes before k are done, from k on they are marked
 #if FIREDEMO_FACE_BATCH_AVX2
   if (faceBatchAvx2 && HasAvx2()) {
-    ProjectLanesAvx2(batch, sx, sy, unsure, n);
-  } else
+    ProjectAvx2(batch, sx, sy, n);
+    return;
+  }
 #endif
+  int16_t k = 0;  // lanes before k are done, from k on they are marked
   {
 #if defined(__SSE2__)
     // The arithmetic of ScreenX and ScreenY, operation for operation.

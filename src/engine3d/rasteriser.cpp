@@ -62,9 +62,10 @@ void DrawTexturedTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_
 }
 
 void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float yc, int16_t slot) {
-  if (ImageWithPixels(slot) == nullptr) return;  // nothing to sample
-  const uint16_t width = ImageWidth(slot);
-  const uint16_t height = ImageHeight(slot);
+  const Image* image = ImageWithPixels(slot);
+  if (image == nullptr) return;  // nothing to sample
+  const uint16_t width = image->width;
+  const uint16_t height = image->height;
   const int16_t W = static_cast<int16_t>(width - 2);   // column limit
   const int16_t H = static_cast<int16_t>(height - 2);  // row limit
   if (ya == yb && yb == yc) return;
@@ -84,70 +85,65 @@ void FillTexturedSpans(float xa, float ya, float xb, float yb, float xc, float y
   } else {
     return;  // not a part of a triangle
   }
-  // The clip limits and the image's sides, taken once: every pixel store
-  // could alias them as far as the compiler knows.
+  // The clip limits and the image, taken once: every pixel store could
+  // alias them as far as the compiler knows.
   const float right = clipMaxX;
   const int32_t bottom = clipMaxY;
   const double columns = width;
   const double rows = height;
-  // A row's span: its ends cut to the screen and its column step, when it is
-  // drawn at all. The next row's span (two divisions) is formed before this
-  // row's pixels, so it overlaps them rather than following the loop's end.
-  struct Span {
-    bool drawn;
-    float left, right;
-    double step;
-  };
-  auto spanOf = [&](float e1, float e2, int32_t row) {
-    float L = e1 < e2 ? e1 : e2;
-    float R = e1 < e2 ? e2 : e1;
-    if (!(e1 != e2 && R > 0 && L < right && row > 0 && row < bottom)) return Span{false, 0, 0, 0};
-    if (R > right) R = right;
-    if (L < 0) L = 0;
-    // The column step is a weighted mean: one texel a pixel (weight 4) and
-    // W / (R - L), the step that lays W columns (where u restarts) across
-    // the span exactly (weight 1). It is 1 on a span W wide, near 0.8 on
-    // much wider ones and larger on narrower ones. 4 and 5 are floats, the
-    // arithmetic is double.
-    return Span{true, L, R, (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f};
-  };
+  const float last = ya + n;
+  uint8_t* const pixels = image->pixels;
+  // In an image of at most 65,536 pixels every row is whole (ImageRowAt);
+  // in one 2 or more pixels wide the step is positive and u starts at
+  // left >= 0 and restarts at 0 past W, so u stays within 0..W and its
+  // truncation is the column: only other images need the checks.
+  const bool plain = static_cast<int32_t>(width) * height <= 65536 && W >= 0;
   double v = ya;
   if (v > H) v = 0;
   // Every row is stepped, drawn or not, so the edges on the visible rows are
   // those of the accumulation from the top. Rows 0 and clipMaxY never draw.
   int32_t y = static_cast<int32_t>(ya);
-  Span span = spanOf(edge1, edge2, y);
   do {
-    edge1 = edge1 + slope1;
-    edge2 = edge2 + slope2;
-    const Span next = spanOf(edge1, edge2, y + 1);
-    if (span.drawn) {
+    const float L0 = edge1 < edge2 ? edge1 : edge2;
+    const float R0 = edge1 < edge2 ? edge2 : edge1;
+    if (edge1 != edge2 && R0 > 0 && L0 < right && y > 0 && y < bottom) {
+      const float R = R0 > right ? right : R0;
+      const float L = L0 < 0 ? 0 : L0;
+      // The column step is a weighted mean: one texel a pixel (weight 4) and
+      // W / (R - L), the step that lays W columns (where u restarts) across
+      // the span exactly (weight 1). It is 1 on a span W wide, near 0.8 on
+      // much wider ones and larger on narrower ones. 4 and 5 are floats, the
+      // arithmetic is double.
+      const double step = (W / (static_cast<double>(R) - L) + 4.0f) / 5.0f;
       const int16_t row = static_cast<int16_t>(SampleIndex(v, rows));
-      const uint8_t* texels = ImageRowAt(slot, row);
       uint8_t* line = VirtualScreen + y * kScreenWidth;
-      double u = span.left;
-      const int32_t last = static_cast<int32_t>(span.right);  // the last whole column up to right > 0
-      // In an image 2 or more pixels wide the step is positive and u starts
-      // at left >= 0 and restarts at 0 past W, so u stays within 0..W and
-      // its truncation is the column: only narrower images need the clamp.
-      const bool plain = texels != nullptr && W >= 0;
-      for (int32_t x = static_cast<int32_t>(span.left); x <= last; ++x) {  // left <= right: one at least
-        u = u + span.step;
-        if (u > W) u = 0;
-        if (plain) {
-          line[x] = texels[static_cast<int32_t>(u)];
-        } else {
+      double u = L;
+      const int32_t end = static_cast<int32_t>(R);  // the last whole column up to right > 0
+      int32_t x = static_cast<int32_t>(L);
+      if (plain) {
+        const uint8_t* texels = pixels + row * width;
+        for (; x <= end; ++x) {
+          u = u + step;
+          if (u > W) u = 0;
+          line[x] = texels[static_cast<intptr_t>(u)];  // pointer-wide: no widening after the conversion
+        }
+      } else {
+        const uint8_t* texels = ImageRowAt(slot, row);
+        for (; x <= end; ++x) {
+          u = u + step;
+          if (u > W) u = 0;
           const int32_t column = SampleIndex(u, columns);
           line[x] = texels != nullptr ? texels[column]
                                       : static_cast<uint8_t>(GetImagePixel(slot, static_cast<int16_t>(column), row));
         }
       }
     }
-    span = next;
+    edge1 = edge1 + slope1;
+    edge2 = edge2 + slope2;
     ++y;
     v = v + 1;
     if (v > H) v = 0;
-  } while (y <= ya + n);
+  } while (y <= last);
 }
 
 }  // namespace firedemo

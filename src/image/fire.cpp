@@ -25,17 +25,18 @@ constexpr int16_t kRowsPerSide = 21;   // then the side neighbour flips
 constexpr int16_t kBlockColumns = 64;  // five-pixel sums worked out at a time
 constexpr int16_t kBandLanes = 24;     // a band's rows in whole groups of 8
 
-// New values of `columns` pixels of row[0] from `first` on, when the side
-// neighbour d lies to the right: the pixel, the four under it and the
-// neighbour, all as they were before the pass.
-void SmoothRow(uint8_t* const row[5], int16_t first, int16_t columns, int16_t d, uint8_t* __restrict fresh) {
-  const uint8_t* __restrict p = row[0] + first;
+// New values of `columns` pixels of row[0] from `first` on, in place, when
+// the side neighbour d lies to the right: the pixel, the four under it and
+// the neighbour, all as they were before the pass, as each pixel is read
+// before the loop writes it.
+void SmoothRow(uint8_t* const row[5], int16_t first, int16_t columns, int16_t d) {
+  uint8_t* p = row[0] + first;
   const uint8_t* __restrict r1 = row[1] + first;
   const uint8_t* __restrict r2 = row[2] + first;
   const uint8_t* __restrict r3 = row[3] + first;
   const uint8_t* __restrict r4 = row[4] + first;
   for (int32_t j = 0; j < columns; ++j) {
-    fresh[j] = static_cast<uint8_t>((p[j] + r1[j] + r2[j] + r3[j] + r4[j] + p[j + d]) / 6);
+    p[j] = static_cast<uint8_t>((p[j] + r1[j] + r2[j] + r3[j] + r4[j] + p[j + d]) / 6);
   }
 }
 
@@ -161,11 +162,7 @@ void UpdateFire(int16_t slot, int16_t chance, int16_t coldColour, int16_t hotCol
       if (d > 0) {
         // Every neighbour read is one the pass has not written yet, so each
         // row's new values come at once from the old ones.
-        for (int16_t i = 0; i < bandRows; ++i) {
-          uint8_t fresh[kBlockColumns];
-          SmoothRow(rows + i, first, columns, d, fresh);
-          std::memcpy(rows[i] + first, fresh, static_cast<size_t>(columns));
-        }
+        for (int16_t i = 0; i < bandRows; ++i) SmoothRow(rows + i, first, columns, d);
         continue;
       }
       for (int16_t i = 0; i < bandRows; ++i) {

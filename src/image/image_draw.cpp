@@ -6,6 +6,12 @@
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FIREDEMO_MIRROR_AVX2 1
+#else
+#define FIREDEMO_MIRROR_AVX2 0
+#endif
 
 #include "display/video.h"
 #include "image/image_table.h"
@@ -146,6 +152,26 @@ void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t 
   } while (static_cast<uint16_t>(r) < image->height && Sum(static_cast<int16_t>(r * scale), y) < kScreenHeight);
 }
 
+#if FIREDEMO_MIRROR_AVX2
+namespace {
+
+// Columns from c while c + 32 <= end, each 32 bytes reversed by a shuffle
+// of each half and an exchange of the halves, on processors with AVX2;
+// returns the column it stopped at.
+__attribute__((target("avx2"))) int16_t MirrorRunAvx2(uint8_t* line, int16_t c, int16_t end, int16_t axis) {
+  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
+                                           9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  for (; c + 32 <= end; c = static_cast<int16_t>(c + 32)) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + c));
+    const __m256i halves = _mm256_shuffle_epi8(bytes, reverse);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + axis - c - 31), _mm256_permute4x64_epi64(halves, 0x4E));
+  }
+  return c;
+}
+
+}  // namespace
+#endif
+
 void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, int16_t axis) {
   // Every row walks the same columns, from xStart while column < xEnd (at
   // least one). Those whose pixel and target are both on the screen form
@@ -168,7 +194,8 @@ void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, in
   // Pixels are copied left to right, and a pixel this call has written is
   // read back with its new value: that happens only right of the axis's
   // middle, axis / 2. Up to it every read finds the row as it was, so that
-  // part goes eight pixels at a time, reversed; the rest one by one.
+  // part goes 32 pixels at a time with AVX2, then eight, reversed; the rest
+  // one by one.
   const int16_t middleEnd = static_cast<int16_t>(axis / 2 + 1);
   const int16_t reversedEnd = middleEnd < end ? middleEnd : end;
   int16_t row = yStart;
@@ -176,6 +203,9 @@ void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, in
     if (first < end && row >= 0 && row < kScreenHeight) {
       uint8_t* line = &VirtualScreen[row * kScreenWidth];
       int16_t c = first;
+#if FIREDEMO_MIRROR_AVX2
+      if (__builtin_cpu_supports("avx2")) c = MirrorRunAvx2(line, c, reversedEnd, axis);
+#endif
 #if defined(__wasm_simd128__)
       // WebAssembly has no byte swap: sixteen bytes reversed by one shuffle.
       for (; c + 16 <= reversedEnd; c = static_cast<int16_t>(c + 16)) {
