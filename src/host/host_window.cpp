@@ -3,7 +3,9 @@
 // GPU renderer, so the cost is the same with or without a GPU.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -524,6 +526,11 @@ int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;
+  // A closed standard stream's number would go to the display's connection,
+  // and what the program prints there (screenshot paths) would break it.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");

@@ -142,6 +142,23 @@ class DesktopTest(XvfbTestCase):
             for x in range(0, 1600, 11):
                 self.assertEqual(view[y * 1600 + x], vram[(y // 6) * 320 + x // 5], (x, y))
 
+    def test_closed_standard_streams_take_no_messages_into_the_display_connection(self):
+        # With standard output and error closed, the display's connection
+        # would take their numbers, and the printed screenshot paths would
+        # go into it.
+        shots = self.temp_folder()
+        proc = subprocess.Popen([ARGS.firedemo, "--screenshots", shots], cwd=ARGS.data, env=self.env,
+                                stdin=subprocess.DEVNULL, preexec_fn=lambda: (os.close(1), os.close(2)))
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        os.environ["DISPLAY"] = self.display
+        window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(proc.pid), "--name", "^firedemo").split()[0]
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "F12")
+        time.sleep(0.4)
+        xdotool("key", "Escape")
+        self.assertEqual(proc.wait(timeout=10), 0)
+        self.assertEqual(len(os.listdir(shots)), 2)
+
     def test_window_sizes_shapes_and_bars(self):
         vram, dac = captured_record(10)
         cases = [
