@@ -94,6 +94,11 @@ int16_t ScreenX(int16_t x, int16_t z) { return ScreenCoordinate(x, z, centreX); 
 int16_t ScreenY(int16_t y, int16_t z) { return ScreenCoordinate(y, z, centreY); }
 
 int16_t Truncate16(EngineFloat value) {
+  // Inside 32 bits the truncation is one conversion; only larger values
+  // (and NaN) need the remainder.
+  if (std::fabs(value) < static_cast<EngineFloat>(2147483648.0)) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(value)));
+  }
   // fmod is exact and keeps the sign, so the remainder truncates to the
   // same low 16 bits as the whole value, and it fits any integer type.
   const EngineFloat rest = std::fmod(value, static_cast<EngineFloat>(65536));

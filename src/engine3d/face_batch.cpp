@@ -283,20 +283,6 @@ void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t 
 
 }  // namespace
 
-void AddFaceToBatch(const Face& face, FaceBatch* batch) {
-  const int16_t v = static_cast<int16_t>(3 * batch->faces);
-  batch->x[v] = face.x1;
-  batch->y[v] = face.y1;
-  batch->z[v] = face.z1;
-  batch->x[v + 1] = face.x2;
-  batch->y[v + 1] = face.y2;
-  batch->z[v + 1] = face.z2;
-  batch->x[v + 2] = face.x3;
-  batch->y[v + 2] = face.y3;
-  batch->z[v + 2] = face.z3;
-  ++batch->faces;
-}
-
 void RotateBatch(FaceBatch* batch, const Object3D& object) {
   const int16_t n = static_cast<int16_t>(3 * batch->faces);
   // The order and the pairs of RotateFace.

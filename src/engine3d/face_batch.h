@@ -27,8 +27,21 @@ struct FaceBatch {
   int16_t faces;
 };
 
-// Appends the face's coordinates, widened with their signs.
-void AddFaceToBatch(const Face& face, FaceBatch* batch);
+// Appends the face's coordinates, widened with their signs (inline: the
+// passes call it for every face).
+inline void AddFaceToBatch(const Face& face, FaceBatch* batch) {
+  const int16_t v = static_cast<int16_t>(3 * batch->faces);
+  batch->x[v] = face.x1;
+  batch->y[v] = face.y1;
+  batch->z[v] = face.z1;
+  batch->x[v + 1] = face.x2;
+  batch->y[v + 1] = face.y2;
+  batch->z[v + 1] = face.z2;
+  batch->x[v + 2] = face.x3;
+  batch->y[v + 2] = face.y3;
+  batch->z[v + 2] = face.z3;
+  ++batch->faces;
+}
 void RotateBatch(FaceBatch* batch, const Object3D& object);
 void TranslateBatch(FaceBatch* batch, const Object3D& object);
 // Screen x and y of every vertex, at the vertex's index.

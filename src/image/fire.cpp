@@ -89,10 +89,23 @@ void LeftwardBlock(uint8_t* const rows[], int16_t bandRows, int16_t first, int16
     }
   }
   const __m128i sixth = _mm_set1_epi16(static_cast<int16_t>(43691));
-  for (int j = 0; j < columns; ++j) {
-    for (int g = 0; g < kGroups; ++g) {
-      const __m128i sum = _mm_add_epi16(sums[j][g], chain[kMaxDrift + j + d][g]);
-      chain[kMaxDrift + j][g] = _mm_srli_epi16(_mm_mulhi_epu16(sum, sixth), 2);
+  if (d == -1) {
+    // The scene's drift: each column's values carried in registers to the
+    // next, not through the stores and loads of `chain`.
+    __m128i before1[kGroups];
+    for (int g = 0; g < kGroups; ++g) before1[g] = chain[kMaxDrift - 1][g];
+    for (int j = 0; j < columns; ++j) {
+      for (int g = 0; g < kGroups; ++g) {
+        before1[g] = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums[j][g], before1[g]), sixth), 2);
+        chain[kMaxDrift + j][g] = before1[g];
+      }
+    }
+  } else {
+    for (int j = 0; j < columns; ++j) {
+      for (int g = 0; g < kGroups; ++g) {
+        const __m128i sum = _mm_add_epi16(sums[j][g], chain[kMaxDrift + j + d][g]);
+        chain[kMaxDrift + j][g] = _mm_srli_epi16(_mm_mulhi_epu16(sum, sixth), 2);
+      }
     }
   }
   for (int g = 0; g < kGroups; ++g) {
