@@ -58,7 +58,13 @@ void EndRunOnSignals(const char* program) {
   // Reads and writes go on through a signal: a data file must not fail
   // to load because of one.
   action.sa_flags = SA_RESTART;
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    // One ignored from the start stays so, as asked: nohup's SIGHUP, a
+    // shell's SIGINT for a job in the background.
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
 }
 
 void RequestEnd() { requests.fetch_add(1); }

@@ -8,8 +8,9 @@
 
 namespace firedemo::host {
 
-// Takes the three signals from now on, for a run that has taken none yet;
-// program names the messages.
+// Takes the three signals from now on, for a run that has taken none yet,
+// but for one the program was started with ignored (nohup); program names
+// the messages.
 void EndRunOnSignals(const char* program);
 // Asks for the end as a first signal does, without a signal's status (a
 // window closed); safe in a signal handler and from any thread.

@@ -24,7 +24,14 @@
 namespace firedemo {
 namespace {
 
+// The signals as a shell starts a program in the foreground, whatever this
+// test was started with (nohup or a background job ignores some).
+void DefaultSignals() {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+}
+
 TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
+  DefaultSignals();
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
     test::ResetSystemToProgramStart();
@@ -47,7 +54,7 @@ TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
     FreeImages();  // a double release would be a sanitizer report
     for (const Image& image : ImageTable) EXPECT_EQ(image.width, 0);
   }
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+  DefaultSignals();
 }
 
 TEST(ShutdownTest, ARunEndedByEscapeKeepsTheDemosStatus) {
@@ -56,7 +63,7 @@ TEST(ShutdownTest, ARunEndedByEscapeKeepsTheDemosStatus) {
   host::EndRunOnSignals("shutdown_test");
   headless::TypeKeys("\x1b");
   EXPECT_EQ(host::RunStatus(RunDemo()), 0);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+  DefaultSignals();
 }
 
 TEST(ShutdownTest, ASecondInterruptOrTerminateEndsTheProcessAtOnce) {
@@ -66,6 +73,7 @@ TEST(ShutdownTest, ASecondInterruptOrTerminateEndsTheProcessAtOnce) {
     SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
     EXPECT_EXIT(
         {
+          DefaultSignals();
           host::EndRunOnSignals("shutdown_test");
           raise(c.first);
           raise(c.second);
@@ -74,10 +82,23 @@ TEST(ShutdownTest, ASecondInterruptOrTerminateEndsTheProcessAtOnce) {
   }
 }
 
+TEST(ShutdownTest, ASignalIgnoredFromTheStartStaysIgnored) {
+  // nohup's SIGHUP: the run goes on when the terminal closes.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);
+        host::EndRunOnSignals("shutdown_test");
+        raise(SIGHUP);
+        _exit(host::TakeEndRequest() ? 1 : host::RunStatus(0));
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
 TEST(ShutdownTest, HangupAgainOnlyAsksForTheEnd) {
   // A closed terminal sends SIGHUP twice; the run must still finish.
   EXPECT_EXIT(
       {
+        DefaultSignals();
         host::EndRunOnSignals("shutdown_test");
         raise(SIGHUP);
         raise(SIGHUP);

@@ -48,6 +48,7 @@ TEST_F(KeyboardTest, AFullBufferDropsWholeKeys) {
 }
 
 TEST_F(KeyboardTest, AnEndSignalDeliversEscapeFirstOnce) {
+  std::signal(SIGHUP, SIG_DFL);  // as a shell starts a program, even under nohup
   host::EndRunOnSignals("keyboard_test");
   headless::TypeKeys("z");
   std::raise(SIGHUP);

@@ -40,6 +40,9 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    // As a shell starts a program in the foreground, even if these tests
+    // were started under nohup or in the background.
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

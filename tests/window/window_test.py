@@ -20,6 +20,12 @@ import unittest
 
 from xvfb import XvfbTestCase
 
+# The programs get the signals as a shell in the foreground gives them, even
+# when these tests run under nohup or as a background job (which ignore some).
+for _number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    if signal.getsignal(_number) == signal.SIG_IGN:
+        signal.signal(_number, signal.SIG_DFL)
+
 ARGS = None
 FRAME = 64000
 RECORD = FRAME + 768
