@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -106,6 +109,82 @@ inline void ProjectLanes(const FaceBatch& batch, int16_t* __restrict sx, int16_t
   }
 }
 
+// A group of lanes of an in-place turn unsure of their truncation (bits of
+// `lanes` from lane k on), with their values before the turn.
+struct TurnRedo {
+  int16_t k;
+  int16_t lanes;
+  int32_t a[4], b[4];
+};
+
+// The end of an in-place turn: the unsure lanes turned face by face from
+// their old values, then lanes from..n-1.
+void FinishTurn(const TurnRedo* redo, int16_t redos, int32_t* a, int32_t* b, int16_t from, int16_t n, double c,
+                double s) {
+  for (int16_t i = 0; i < redos; ++i) {
+    const TurnRedo& r = redo[i];
+    for (int j = 0; j < 4; ++j) {
+      if ((r.lanes >> j & 1) == 0) continue;
+      a[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.a[j]), s, static_cast<int16_t>(r.b[j]));
+      b[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.b[j]), -s, static_cast<int16_t>(r.a[j]));
+    }
+  }
+  for (int16_t k = from; k < n; ++k) {
+    const int16_t oldA = static_cast<int16_t>(a[k]);
+    const int16_t oldB = static_cast<int16_t>(b[k]);
+    a[k] = TurnedCoordinate(c, oldA, s, oldB);
+    b[k] = TurnedCoordinate(c, oldB, -s, oldA);
+  }
+}
+
+#if defined(__wasm_simd128__)
+// Two lanes of LaneTruncate in WebAssembly's vectors, as TruncatePair.
+inline v128_t TruncatePairSimd128(v128_t value, v128_t margin, int* unsure) {
+  const v128_t magic = wasm_f64x2_splat(0x1.8p52);
+  const v128_t nearest = wasm_f64x2_sub(wasm_f64x2_add(value, magic), magic);
+  const v128_t inside = wasm_f64x2_lt(wasm_f64x2_abs(value), wasm_f64x2_splat(2147483648.0));  // false for NaN
+  const v128_t near = wasm_v128_and(wasm_f64x2_ne(nearest, wasm_f64x2_splat(0.0)),
+                                    wasm_f64x2_le(wasm_f64x2_abs(wasm_f64x2_sub(value, nearest)), margin));
+  const v128_t sure = wasm_v128_andnot(inside, near);
+  *unsure = static_cast<int>(wasm_i64x2_bitmask(sure)) ^ 3;
+  const v128_t whole = wasm_i32x4_trunc_sat_f64x2_zero(wasm_v128_and(value, sure));  // unsure lanes convert 0
+  return wasm_i32x4_shr(wasm_i32x4_shl(whole, 16), 16);                              // the low 16 bits, with their sign
+}
+
+// One turn of n lanes in place, two at a time, in WebAssembly's vectors; as
+// TurnInPlaceAvx2.
+void TurnInPlaceSimd128(int32_t* a, int32_t* b, int16_t n, double c, double s) {
+  const v128_t cc = wasm_f64x2_splat(c);
+  const v128_t ss = wasm_f64x2_splat(s);
+  const v128_t ms = wasm_f64x2_splat(-s);
+  const v128_t margin = wasm_f64x2_splat(kTurnMargin);
+  TurnRedo redo[kBatchVertices / 2];
+  int16_t redos = 0;
+  int16_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    const v128_t rawA = wasm_v128_load64_zero(a + k);
+    const v128_t rawB = wasm_v128_load64_zero(b + k);
+    const v128_t oldA = wasm_f64x2_convert_low_i32x4(rawA);
+    const v128_t oldB = wasm_f64x2_convert_low_i32x4(rawB);
+    int unsureA, unsureB;
+    const v128_t newA =
+        TruncatePairSimd128(wasm_f64x2_add(wasm_f64x2_mul(cc, oldA), wasm_f64x2_mul(ss, oldB)), margin, &unsureA);
+    const v128_t newB =
+        TruncatePairSimd128(wasm_f64x2_add(wasm_f64x2_mul(cc, oldB), wasm_f64x2_mul(ms, oldA)), margin, &unsureB);
+    wasm_v128_store64_lane(a + k, newA, 0);
+    wasm_v128_store64_lane(b + k, newB, 0);
+    if ((unsureA | unsureB) != 0) {
+      TurnRedo& r = redo[redos++];
+      r.k = k;
+      r.lanes = static_cast<int16_t>(unsureA | unsureB);
+      wasm_v128_store64_lane(r.a, rawA, 0);
+      wasm_v128_store64_lane(r.b, rawB, 0);
+    }
+  }
+  FinishTurn(redo, redos, a, b, k, n, c, s);
+}
+#endif
+
 #if FIREDEMO_FACE_BATCH_AVX2
 // Four lanes of LaneTruncate, as TruncatePair does two.
 __attribute__((target("avx2"))) inline __m128i TruncateQuad(__m256d value, __m256d margin, int* unsure) {
@@ -135,12 +214,7 @@ __attribute__((target("avx2"))) void TurnInPlaceAvx2(int32_t* a, int32_t* b, int
   const __m256d ss = _mm256_set1_pd(s);
   const __m256d ms = _mm256_set1_pd(-s);
   const __m256d margin = _mm256_set1_pd(kTurnMargin);
-  struct Redo {
-    int16_t k;
-    int16_t lanes;
-    int32_t a[4], b[4];
-  };
-  Redo redo[kBatchVertices / 4];
+  TurnRedo redo[kBatchVertices / 4];
   int16_t redos = 0;
   int16_t k = 0;
   for (; k + 4 <= n; k += 4) {
@@ -156,27 +230,14 @@ __attribute__((target("avx2"))) void TurnInPlaceAvx2(int32_t* a, int32_t* b, int
     _mm_storeu_si128(reinterpret_cast<__m128i*>(a + k), newA);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(b + k), newB);
     if ((unsureA | unsureB) != 0) {
-      Redo& r = redo[redos++];
+      TurnRedo& r = redo[redos++];
       r.k = k;
       r.lanes = static_cast<int16_t>(unsureA | unsureB);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(r.a), rawA);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(r.b), rawB);
     }
   }
-  for (int16_t i = 0; i < redos; ++i) {
-    const Redo& r = redo[i];
-    for (int j = 0; j < 4; ++j) {
-      if ((r.lanes >> j & 1) == 0) continue;
-      a[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.a[j]), s, static_cast<int16_t>(r.b[j]));
-      b[r.k + j] = TurnedCoordinate(c, static_cast<int16_t>(r.b[j]), -s, static_cast<int16_t>(r.a[j]));
-    }
-  }
-  for (; k < n; ++k) {
-    const int16_t oldA = static_cast<int16_t>(a[k]);
-    const int16_t oldB = static_cast<int16_t>(b[k]);
-    a[k] = TurnedCoordinate(c, oldA, s, oldB);
-    b[k] = TurnedCoordinate(c, oldB, -s, oldA);
-  }
+  FinishTurn(redo, redos, a, b, k, n, c, s);
 }
 
 // The projection of n lanes, four at a time, for processors with AVX2: the
@@ -251,6 +312,10 @@ void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t 
     TurnInPlaceAvx2(a, b, n, c, s);
     return;
   }
+#endif
+#if defined(__wasm_simd128__)
+  TurnInPlaceSimd128(a, b, n, c, s);
+  return;
 #endif
   int16_t k = 0;  // lanes before k are done, from k on they are marked
   {
