@@ -213,6 +213,8 @@ void SleepUntil(int64_t deadline) {
         TellViewerState();
       }
       Yield(kPausedWaitMs);
+      // A canvas resized meanwhile shows the same picture at its new size.
+      if (web.width != 0) Paint(web.shown.frame(), web.shown.dac());
       continue;
     }
     const int64_t real = RealNow();

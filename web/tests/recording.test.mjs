@@ -65,6 +65,15 @@ test('P pauses, "." shows the next picture only, P goes on', async () => {
   }
   await page.waitForTimeout(200);
   assert.equal((await shown(page)).number, at + 2);
+  // Resized while paused, the picture is painted again at the new size, crisp.
+  await page.setViewportSize({ width: 700, height: 600 });
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    return canvas.width === Math.round(box.width) && canvas.height === Math.round(box.height);
+  }, null, { timeout: 2000 });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  assert.equal((await viewer(page)).paused, true);
   await page.keyboard.press('p');
   await page.waitForFunction((n) => !window.firedemo.viewer.paused && window.firedemo.picture > n + 10, at);
   assert.equal(await page.locator('#paused-badge').isVisible(), false);
