@@ -90,7 +90,7 @@ const fill = (text) => text.replace(/\{\{([^}]+)\}\}/g, (whole, key) => {
   if (key === 'version') return createHash('sha256').update(JSON.stringify(assets)).digest('hex').slice(0, 10);
   if (key === 'precache') {
     // Everything the page loads (not the link preview, which only other sites fetch).
-    return JSON.stringify(['./', ...Object.entries(assets).filter(([l]) => l !== 'preview.png').map(([, n]) => n)]);
+    return JSON.stringify(['./', 'manifest.webmanifest', ...Object.entries(assets).filter(([l]) => l !== 'preview.png').map(([, n]) => n)]);
   }
   if (!(key in assets)) throw new Error(`${whole}: no such file`);
   return assets[key];

@@ -22,8 +22,14 @@ before(async () => {
   // A profile of its own, as a browser that installs pages has.
   browser = await launchWithProfile('firedemo-offline-', { viewport: { width: 1280, height: 800 } });
   ({ context, page } = browser);
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  watch(page);
 });
+
+// Offline too, nothing the page asks for may fail (its manifest among them).
+function watch(p) {
+  p.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  p.on('requestfailed', (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+}
 
 after(async () => {
   await browser?.close();
@@ -71,6 +77,7 @@ test('after the first visit the page loads and runs with the server stopped', as
   await running();
   // And a fresh tab as well, as from the home screen.
   const second = await page.context().newPage();
+  watch(second);
   await second.goto(url);
   await second.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 30);
   assert.deepEqual(problems, []);

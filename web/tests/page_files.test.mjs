@@ -33,7 +33,7 @@ test('the entry points name only files of this build', () => {
 
   const worker = text('sw.js');
   const files = JSON.parse(/const FILES = (\[.*?\]);/.exec(worker)[1]);
-  assert.deepEqual(files.sort(), ['./', ...Object.entries(assets).filter(([l]) => l !== 'preview.png').map(([, n]) => n)].sort());
+  assert.deepEqual(files.sort(), ['./', 'manifest.webmanifest', ...Object.entries(assets).filter(([l]) => l !== 'preview.png').map(([, n]) => n)].sort());
   const version = /const VERSION = '([0-9a-f]{10})';/.exec(worker)[1];
   assert.equal(version, createHash('sha256').update(JSON.stringify(assets)).digest('hex').slice(0, 10));
 });
