@@ -27,8 +27,9 @@ const extensionOf = (name) => (name.includes('.') ? name.split('.').pop().toLowe
 const quoted = (name) => (/^[\w.+-]+$/.test(name) ? name : `'${name.replace(/'/g, "'\\''")}'`);
 
 // What to tell about a file the demo cannot read, or null when it is not a
-// picture or a model.
-export function explanation(name, head) {
+// picture or a model. On a touch screen files are chosen, never dropped.
+export function explanation(name, head, touch = false) {
+  const giveIt = (file) => (touch ? `then choose the ${file} it writes.` : `then drop the ${file} it writes here.`);
   const extension = extensionOf(name);
   const picture = PICTURE_STARTS.some((start) => start.every((b, i) => head[i] === b))
     || PICTURE_EXTENSIONS.includes(extension);
@@ -37,11 +38,11 @@ export function explanation(name, head) {
     const command = `firedemo-convert picture --as ${role || 'mural'} ${quoted(name)}`;
     const other = role ? '' : ' (--as text for the caption, --as chrome for the ball\'s texture)';
     return `${name} is a picture: the page runs the demo's own files only. Make it one with `
-      + `"${command}"${other}, then drop the ${ROLE_FILES[role || 'mural']} it writes here.`;
+      + `"${command}"${other}, ${giveIt(ROLE_FILES[role || 'mural'])}`;
   }
   if (MODEL_EXTENSIONS.includes(extension)) {
     return `${name} is a model: the page runs the demo's own files only. Make it one with `
-      + `"firedemo-convert model ${quoted(name)}", then drop the ball.mdl it writes here.`;
+      + `"firedemo-convert model ${quoted(name)}", ${giveIt('ball.mdl')}`;
   }
   return null;
 }
@@ -49,7 +50,7 @@ export function explanation(name, head) {
 // The page's converter hook: a note for the pictures and models it knows.
 export async function explainFile(file) {
   const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
-  const note = explanation(file.name, head);
+  const note = explanation(file.name, head, typeof window !== 'undefined' && window.firedemo.touch);
   return note ? { note } : null;
 }
 

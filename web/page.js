@@ -573,7 +573,9 @@
 
   async function useFiles(files) {
     if (files.length > MOST_DROPPED) {
-      say(`That is more than ${MOST_DROPPED} files; nothing was read. Drop the demo's own files (${DATA_NAMES.join(', ')}) or a folder holding few besides them.`);
+      const own = `the demo's own files (${DATA_NAMES.join(', ')})`;
+      say(`That is more than ${MOST_DROPPED} files; nothing was read. `
+        + (status.touch ? `Choose ${own}.` : `Drop ${own} or a folder holding few besides them.`));
       return;
     }
     const chosen = new Map();
@@ -611,7 +613,7 @@
       chosen.set(file.name, new Uint8Array(await file.slice(0, limit).arrayBuffer()));
     }
     if (recordings.length > 1) {
-      say(`Drop one recording at a time (${recordings.map((f) => f.name).join(', ')}); nothing was read.`);
+      say(`${status.touch ? 'Choose' : 'Drop'} one recording at a time (${recordings.map((f) => f.name).join(', ')}); nothing was read.`);
       return;
     }
     if (chosen.size === 0 && recordings.length === 0) {

@@ -120,6 +120,24 @@ test('on its side: the keys either side of the screen, all of it in the window',
   await page.waitForTimeout(200);
 });
 
+test("what the page says of chosen files speaks of choosing them, as a phone has no drop", async () => {
+  const starts = (await status()).starts;
+  const said = async (files, pattern) => {
+    await page.evaluate(() => { document.getElementById('messages').textContent = ''; });
+    await page.locator('#file-input').setInputFiles(files.map(([name, text]) => ({ name, mimeType: 'text/plain', buffer: Buffer.from(text) })));
+    await page.waitForFunction((p) => new RegExp(p).test(document.getElementById('messages').textContent), pattern);
+    return page.locator('#messages').textContent();
+  };
+  const recording = 'firedemo-recording 1\n';
+  const cases = [
+    [[['a.fdr', recording], ['b.fdr', recording]], 'one recording at a time'],
+    [Array.from({ length: 101 }, (_, i) => [`f${i}.txt`, '']), 'more than 100 files'],
+    [[['logo.png', '']], 'is a picture'],
+  ];
+  for (const [files, pattern] of cases) assert.doesNotMatch(await said(files, pattern), /drop/i);
+  assert.equal((await status()).starts, starts);
+});
+
 test('a tap types one key press into the keyboard path', async () => {
   const before = (await status()).typed.length;
   for (let i = 0; i < 3; ++i) await page.tap('[aria-label="Right (k)"]');
