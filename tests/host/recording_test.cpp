@@ -7,6 +7,7 @@
 
 #include "files.h"
 #include "host/headless.h"
+#include "host/headless_run.h"
 #include "host/recording.h"
 #include "host/sha256.h"
 #include "pc/pc.h"
@@ -104,6 +105,34 @@ TEST(RecordingTest, WritesWhatItReads) {
   // Carriage returns are spaces, so what is read is what is written back.
   ASSERT_TRUE(Parse("firedemo-recording 1\nprogram my\rtool 2\r\r\n", "f", read, error)) << error;
   EXPECT_EQ(read.program, "my tool 2");
+}
+
+TEST(RecordingTest, AReplayToItsEndKnowsHowManyFramesItShows) {
+  // The loop frames firedemo-capture --replay shows (its records less the
+  // cleared one), which its progress counts to: keys are read one per key
+  // check, from check 1 on, and one without Escape gets one after its last.
+  const struct {
+    const char* keys;
+    int64_t frames;
+  } cases[] = {
+      {"", 1},
+      {"0 27\n", 1},
+      {"5 106\n", 6},
+      {"5 106\n9 27\n", 9},
+      {"5 106\n5 27\n", 6},
+      {"3 106\n3 106\n3 106\n4 27\n", 6},
+      {"0 0\n0 75\n1 27\n", 3},
+      {"7 106\n7 106\n", 9},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    options::Options options;
+    options.replay = dir.Write("run.fdr", std::string(kFirstLine) + "\n" + c.keys);
+    headless::Run run;
+    std::string error;
+    ASSERT_TRUE(headless::PrepareRun(options, &run, &error)) << error;
+    EXPECT_EQ(run.loopFrames, c.frames) << c.keys;
+  }
 }
 
 TEST(RecordingTest, DataMismatchNamesTheFilesThatDiffer) {
