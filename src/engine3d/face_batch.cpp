@@ -137,6 +137,31 @@ void FinishTurn(const TurnRedo* redo, int16_t redos, int32_t* a, int32_t* b, int
   }
 }
 
+// A group of lanes of a projection unsure of their truncation: its first
+// lane, and bits of the unsure x and y from it on.
+inline uint32_t ProjectionRedo(int16_t k, int unsureX, int unsureY) {
+  return static_cast<uint32_t>(k | unsureX << 10 | unsureY << 14);
+}
+
+// The end of a projection by lanes: the unsure coordinates formed by
+// ScreenX and ScreenY, then lanes from..n-1.
+void FinishProjection(const FaceBatch& batch, int16_t* sx, int16_t* sy, const uint32_t* redo, int16_t redos,
+                      int16_t from, int16_t n) {
+  for (int16_t i = 0; i < redos; ++i) {
+    const int16_t first = static_cast<int16_t>(redo[i] & 0x3FF);
+    for (int j = 0; j < 4; ++j) {
+      const int16_t z = static_cast<int16_t>(batch.z[first + j]);
+      if ((redo[i] >> (10 + j) & 1) != 0) sx[first + j] = ScreenX(static_cast<int16_t>(batch.x[first + j]), z);
+      if ((redo[i] >> (14 + j) & 1) != 0) sy[first + j] = ScreenY(static_cast<int16_t>(batch.y[first + j]), z);
+    }
+  }
+  for (int16_t k = from; k < n; ++k) {
+    const int16_t z = static_cast<int16_t>(batch.z[k]);
+    sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), z);
+    sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), z);
+  }
+}
+
 #if defined(__wasm_simd128__)
 // Two lanes of LaneTruncate in WebAssembly's vectors, as TruncatePair.
 inline v128_t TruncatePairSimd128(v128_t value, v128_t margin, int* unsure) {
@@ -182,6 +207,45 @@ void TurnInPlaceSimd128(int32_t* a, int32_t* b, int16_t n, double c, double s) {
     }
   }
   FinishTurn(redo, redos, a, b, k, n, c, s);
+}
+
+// The projection of n lanes, two at a time, in WebAssembly's vectors; as
+// ProjectAvx2.
+void ProjectSimd128(const FaceBatch& batch, int16_t* sx, int16_t* sy, int16_t n) {
+  const v128_t scales = wasm_f64x2_splat(focal);
+  const v128_t eyes = wasm_f64x2_splat(viewerZ);
+  const v128_t biases = wasm_f64x2_splat(0.5f);
+  const v128_t cxs = wasm_f64x2_splat(centreX);
+  const v128_t cys = wasm_f64x2_splat(centreY);
+  const v128_t one = wasm_f64x2_splat(1.0);
+  const v128_t ulp = wasm_f64x2_splat(0x1p-50);
+  const v128_t spanX = wasm_f64x2_splat(2.0 * std::abs(centreX));
+  const v128_t spanY = wasm_f64x2_splat(2.0 * std::abs(centreY));
+  uint32_t redo[kBatchVertices / 2];
+  int16_t redos = 0;
+  int16_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    const v128_t d =
+        wasm_f64x2_add(wasm_f64x2_sub(wasm_f64x2_convert_low_i32x4(wasm_v128_load64_zero(batch.z + k)), eyes), biases);
+    const v128_t x = wasm_f64x2_add(
+        wasm_f64x2_div(wasm_f64x2_mul(scales, wasm_f64x2_convert_low_i32x4(wasm_v128_load64_zero(batch.x + k))), d),
+        cxs);
+    const v128_t y = wasm_f64x2_add(
+        wasm_f64x2_div(wasm_f64x2_mul(scales, wasm_f64x2_convert_low_i32x4(wasm_v128_load64_zero(batch.y + k))), d),
+        cys);
+    // ProjectionMargin
+    const v128_t marginX = wasm_f64x2_mul(wasm_f64x2_add(wasm_f64x2_add(wasm_f64x2_abs(x), spanX), one), ulp);
+    const v128_t marginY = wasm_f64x2_mul(wasm_f64x2_add(wasm_f64x2_add(wasm_f64x2_abs(y), spanY), one), ulp);
+    int unsureX, unsureY;
+    const v128_t wx = TruncatePairSimd128(x, marginX, &unsureX);
+    const v128_t wy = TruncatePairSimd128(y, marginY, &unsureY);
+    sx[k] = static_cast<int16_t>(wasm_i32x4_extract_lane(wx, 0));
+    sx[k + 1] = static_cast<int16_t>(wasm_i32x4_extract_lane(wx, 1));
+    sy[k] = static_cast<int16_t>(wasm_i32x4_extract_lane(wy, 0));
+    sy[k + 1] = static_cast<int16_t>(wasm_i32x4_extract_lane(wy, 1));
+    if ((unsureX | unsureY) != 0) redo[redos++] = ProjectionRedo(k, unsureX, unsureY);
+  }
+  FinishProjection(batch, sx, sy, redo, redos, k, n);
 }
 #endif
 
@@ -255,7 +319,7 @@ __attribute__((target("avx2"))) void ProjectAvx2(const FaceBatch& batch, int16_t
   const __m256d ulp = _mm256_set1_pd(0x1p-50);
   const __m256d spanX = _mm256_set1_pd(2.0 * std::abs(centreX));
   const __m256d spanY = _mm256_set1_pd(2.0 * std::abs(centreY));
-  uint32_t redo[kBatchVertices / 4];  // the first lane, and bits of the unsure ones
+  uint32_t redo[kBatchVertices / 4];
   int16_t redos = 0;
   int16_t k = 0;
   for (; k + 4 <= n; k += 4) {
@@ -270,21 +334,9 @@ __attribute__((target("avx2"))) void ProjectAvx2(const FaceBatch& batch, int16_t
     const __m128i wy = TruncateQuad(y, marginY, &unsureY);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(sx + k), _mm_packs_epi32(wx, wx));  // 16-bit values: no saturation
     _mm_storel_epi64(reinterpret_cast<__m128i*>(sy + k), _mm_packs_epi32(wy, wy));
-    if ((unsureX | unsureY) != 0) redo[redos++] = static_cast<uint32_t>(k | unsureX << 10 | unsureY << 14);
+    if ((unsureX | unsureY) != 0) redo[redos++] = ProjectionRedo(k, unsureX, unsureY);
   }
-  for (int16_t i = 0; i < redos; ++i) {
-    const int16_t first = static_cast<int16_t>(redo[i] & 0x3FF);
-    for (int j = 0; j < 4; ++j) {
-      const int16_t z = static_cast<int16_t>(batch.z[first + j]);
-      if ((redo[i] >> (10 + j) & 1) != 0) sx[first + j] = ScreenX(static_cast<int16_t>(batch.x[first + j]), z);
-      if ((redo[i] >> (14 + j) & 1) != 0) sy[first + j] = ScreenY(static_cast<int16_t>(batch.y[first + j]), z);
-    }
-  }
-  for (; k < n; ++k) {
-    const int16_t z = static_cast<int16_t>(batch.z[k]);
-    sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), z);
-    sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), z);
-  }
+  FinishProjection(batch, sx, sy, redo, redos, k, n);
 }
 
 bool HasAvx2() {
@@ -377,6 +429,10 @@ void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy
     ProjectAvx2(batch, sx, sy, n);
     return;
   }
+#endif
+#if defined(__wasm_simd128__)
+  ProjectSimd128(batch, sx, sy, n);
+  return;
 #endif
   int16_t k = 0;  // lanes before k are done, from k on they are marked
   {
