@@ -158,13 +158,20 @@ bool SyncFolder(const std::string& folder, std::string& error) {
 }
 
 bool MakeFolder(const std::string& folder, std::string& reason) {
-  struct stat info;
-  if (mkdir(folder.c_str(), 0777) == 0 ||
-      (errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-    return true;
-  }
-  reason = std::strerror(errno == EEXIST ? ENOTDIR : errno);
-  return false;
+  size_t slash = 0;
+  do {
+    slash = folder.find('/', slash + 1);
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0777) != 0) {
+      const int error = errno;
+      struct stat info;
+      if (stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        reason = std::strerror(error == EEXIST ? ENOTDIR : error);
+        return false;
+      }
+    }
+  } while (slash != std::string::npos);
+  return true;
 }
 
 bool OutputFile::Commit(std::string& error, Sync sync) {

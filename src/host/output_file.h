@@ -20,8 +20,8 @@ enum class Sync { kNow, kByCaller };
 // Puts every file committed in the folder on the disk; false with a message.
 bool SyncFolder(const std::string& folder, std::string& error);
 
-// Makes folder when missing; an existing folder will do. False with the
-// reason alone (the caller names the folder).
+// Makes folder, and the folders above it, when missing; an existing folder
+// will do. False with the reason alone (the caller names the folder).
 bool MakeFolder(const std::string& folder, std::string& reason);
 
 class OutputFile {

@@ -113,8 +113,7 @@ class DesktopTest(XvfbTestCase):
         return folder
 
     def test_f12_writes_the_capture_tools_picture_of_that_number_and_its_4x3_view(self):
-        shots = os.path.join(self.temp_folder(), "new", "shots")
-        os.makedirs(os.path.dirname(shots))
+        shots = os.path.join(self.temp_folder(), "new", "shots")  # both made at the first F12
         demo = self.start("--screenshots", shots)
         time.sleep(0.8)
         xdotool("key", "F12")
