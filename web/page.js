@@ -658,18 +658,35 @@
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`No offline copy: ${e.message}`));
   }
 
-  // An address with a recording replays it.
-  async function first() {
+  // An address with a recording replays it: { replay, notice }, or null
+  // when it holds none.
+  const LINK_NAME = "The link's recording";
+  async function linkReplay() {
     const fragment = new URLSearchParams(location.hash.slice(1)).get(LINK_KEY);
-    if (fragment === null) return start();
+    if (fragment === null) return null;
     try {
-      replayText = await recordingOfLink(fragment);
-      replayName = "The link's recording";
+      return { replay: await recordingOfLink(fragment), notice: 'Replaying the run from the link.' };
     } catch (e) {
-      return start(`The link's recording could not be read (${e.message}); the demo runs without it.`);
+      return { replay: null, notice: `The link's recording could not be read (${e.message}); the demo runs without it.` };
     }
-    return start('Replaying the run from the link.');
   }
+
+  async function first() {
+    const link = await linkReplay();
+    if (link === null) return start();
+    replayText = link.replay;
+    replayName = LINK_NAME;
+    return start(link.notice);
+  }
+
+  // A link pasted into this tab's address changes only the part after #, so
+  // nothing loads: its recording is replayed from here.
+  window.addEventListener('hashchange', async () => {
+    const link = await linkReplay();
+    if (link === null) return;
+    if (link.replay === null) say(link.notice);
+    else restartWith(userFiles, link.notice, link.replay, LINK_NAME);
+  });
 
   first().catch((e) => {
     status.state = 'failed';

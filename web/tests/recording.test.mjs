@@ -100,7 +100,7 @@ test('Save recording downloads the run so far, and its replay shows the same pic
   await page.keyboard.press('p');
 });
 
-test('a share link replays the run, in another tab', async () => {
+test('a share link replays the run, in another tab, and in a tab that shows the page already', async () => {
   await page.locator('[data-action="share"]').click();
   await page.waitForFunction(() => window.firedemo.lastLink);
   const link = await page.evaluate(() => window.firedemo.lastLink);
@@ -117,6 +117,14 @@ test('a share link replays the run, in another tab', async () => {
   await pause(other);
   const picture = await shown(other);
   assert.ok(await samePictureAsNative(scratch, await recording(page), picture), `picture ${picture.number} differs`);
+
+  // Pasted into the address of a tab on the page, only the part after # changes: nothing loads.
+  await other.goto(`${origin}/`);
+  await running(other);
+  const starts = await other.evaluate(() => window.firedemo.starts);
+  await other.evaluate((address) => { location.href = address; }, link);
+  await other.waitForFunction((n) => window.firedemo.starts === n + 1 && window.firedemo.viewer.replaying, starts);
+  assert.match(await other.locator('#messages').textContent(), /Replaying the run from the link/);
   await other.close();
 });
 
