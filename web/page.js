@@ -443,8 +443,9 @@
       return;
     }
     if ((event.key === 'Enter' || event.key === ' ') && onControl()) return;
-    // The viewer's keys, as in the window program, where the module pauses.
-    if (canPause(current) && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    // The viewer's keys, as in the window program: never the demo's, even
+    // before the module offers its viewer.
+    if (!event.ctrlKey && !event.altKey && !event.metaKey) {
       const viewer = {
         p: togglePause, P: togglePause, Pause: togglePause, '.': step,
         '-': () => slowDown(1), '+': () => slowDown(-1), '=': () => slowDown(-1),

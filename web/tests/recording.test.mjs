@@ -202,3 +202,24 @@ test('Escape while paused or in a step ends the run as it does running; its reco
   await page.keyboard.press('.');
   await endsOnEscape();
 });
+
+test("the viewer's keys never reach the demo, even while it starts", async () => {
+  const starting = await context.newPage();
+  watchProblems(starting, problems);
+  // The module is made a second after the page asks for it: the page runs,
+  // the viewer is not there yet.
+  await starting.addInitScript(() => {
+    let make = null;
+    Object.defineProperty(window, 'createFiredemo', {
+      configurable: true,
+      get: () => (module) => setTimeout(() => make(module), 1000),
+      set: (f) => { make = f; },
+    });
+  });
+  await starting.goto(`${origin}/`);
+  await starting.waitForFunction(() => window.firedemo.starts === 1);
+  for (const key of ['p', '.', '-', '+']) await starting.keyboard.press(key);
+  await running(starting);
+  assert.deepEqual(recordedKeys(await recording(starting)), []);
+  await starting.close();
+});
