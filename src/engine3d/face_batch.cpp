@@ -32,20 +32,6 @@ bool faceBatchAvx2 = true;
 
 namespace {
 
-// TruncateClearOfWhole in a form without branches, for loops over lanes:
-// the truncation when the value is clear of every nonzero whole number by
-// more than the margin (and inside 32 bits), with *unsure 0; else 0, with
-// *unsure 1.
-inline int32_t LaneTruncate(double value, double margin, uint8_t* unsure) {
-  const double nearest = (value + 0x1.8p52) - 0x1.8p52;
-  const bool outside = !(std::fabs(value) < 2147483648.0);
-  const bool near = (nearest != 0) & (std::fabs(value - nearest) <= margin);
-  const bool isUnsure = outside | near;
-  *unsure = static_cast<uint8_t>(isUnsure);
-  const double kept = isUnsure ? 0.0 : value;  // converts without overflow
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(kept)));
-}
-
 #if defined(__SSE2__)
 // Two lanes of LaneTruncate: the truncations, as two 16-bit values widened
 // to 32 bits in the low half, and the unsure lanes as bits 0 and 1.
@@ -69,9 +55,24 @@ inline __m128d LoadPair(const int32_t* p) {
 inline void StorePair(int32_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 #endif
 
+#if !defined(__wasm_simd128__)  // WebAssembly turns and projects by its own kernels
+// TruncateClearOfWhole in a form without branches, for loops over lanes:
+// the truncation when the value is clear of every nonzero whole number by
+// more than the margin (and inside 32 bits), with *unsure 0; else 0, with
+// *unsure 1.
+inline int32_t LaneTruncate(double value, double margin, uint8_t* unsure) {
+  const double nearest = (value + 0x1.8p52) - 0x1.8p52;
+  const bool outside = !(std::fabs(value) < 2147483648.0);
+  const bool near = (nearest != 0) & (std::fabs(value - nearest) <= margin);
+  const bool isUnsure = outside | near;
+  *unsure = static_cast<uint8_t>(isUnsure);
+  const double kept = isUnsure ? 0.0 : value;  // converts without overflow
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(kept)));
+}
+
 // Lanes from..n-1 of one turn, in double, a loop the compiler runs several
-// lanes wide (2 with WebAssembly's SIMD128): each lane's results, and
-// *unsure set where they must be formed again.
+// lanes wide: each lane's results, and *unsure set where they must be
+// formed again.
 inline void TurnLanes(const int32_t* __restrict a, const int32_t* __restrict b, int32_t* __restrict newA,
                       int32_t* __restrict newB, uint8_t* __restrict unsure, int16_t from, int16_t n, double c,
                       double s) {
@@ -108,6 +109,7 @@ inline void ProjectLanes(const FaceBatch& batch, int16_t* __restrict sx, int16_t
     unsure[k] = static_cast<uint8_t>(unsureX | unsureY << 1);
   }
 }
+#endif
 
 // A group of lanes of an in-place turn unsure of their truncation (bits of
 // `lanes` from lane k on), with their values before the turn.
@@ -350,6 +352,15 @@ bool HasAvx2() {
 void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t angle) {
   const double c = cosTable[angle];
   const double s = sinTable[angle];
+#if FIREDEMO_FACE_BATCH_AVX2
+  if (faceBatchAvx2 && HasAvx2()) {
+    TurnInPlaceAvx2(a, b, n, c, s);
+    return;
+  }
+#endif
+#if defined(__wasm_simd128__)
+  TurnInPlaceSimd128(a, b, n, c, s);
+#else
   int32_t newA[kBatchVertices];
   int32_t newB[kBatchVertices];
   uint8_t unsure[kBatchVertices];
@@ -359,16 +370,6 @@ void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t 
     newA[k] = TurnedCoordinate(c, oldA, s, oldB);
     newB[k] = TurnedCoordinate(c, oldB, -s, oldA);
   };
-#if FIREDEMO_FACE_BATCH_AVX2
-  if (faceBatchAvx2 && HasAvx2()) {
-    TurnInPlaceAvx2(a, b, n, c, s);
-    return;
-  }
-#endif
-#if defined(__wasm_simd128__)
-  TurnInPlaceSimd128(a, b, n, c, s);
-  return;
-#endif
   int16_t k = 0;  // lanes before k are done, from k on they are marked
   {
 #if defined(__SSE2__)
@@ -396,6 +397,7 @@ void TurnBatch(int32_t* __restrict a, int32_t* __restrict b, int16_t n, int16_t 
   }
   std::memcpy(a, newA, sizeof(int32_t) * n);
   std::memcpy(b, newB, sizeof(int32_t) * n);
+#endif
 }
 
 }  // namespace
@@ -419,11 +421,6 @@ void TranslateBatch(FaceBatch* batch, const Object3D& object) {
 
 void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy[kBatchVertices]) {
   const int16_t n = static_cast<int16_t>(3 * batch.faces);
-  uint8_t unsure[kBatchVertices];
-  auto again = [&](int16_t k, int which) {
-    if ((which & 1) != 0) sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), static_cast<int16_t>(batch.z[k]));
-    if ((which & 2) != 0) sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), static_cast<int16_t>(batch.z[k]));
-  };
 #if FIREDEMO_FACE_BATCH_AVX2
   if (faceBatchAvx2 && HasAvx2()) {
     ProjectAvx2(batch, sx, sy, n);
@@ -432,8 +429,12 @@ void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy
 #endif
 #if defined(__wasm_simd128__)
   ProjectSimd128(batch, sx, sy, n);
-  return;
-#endif
+#else
+  uint8_t unsure[kBatchVertices];
+  auto again = [&](int16_t k, int which) {
+    if ((which & 1) != 0) sx[k] = ScreenX(static_cast<int16_t>(batch.x[k]), static_cast<int16_t>(batch.z[k]));
+    if ((which & 2) != 0) sy[k] = ScreenY(static_cast<int16_t>(batch.y[k]), static_cast<int16_t>(batch.z[k]));
+  };
   int16_t k = 0;  // lanes before k are done, from k on they are marked
   {
 #if defined(__SSE2__)
@@ -473,6 +474,7 @@ void ProjectBatch(const FaceBatch& batch, int16_t sx[kBatchVertices], int16_t sy
   for (int16_t j = k; j < n; ++j) {
     if (unsure[j] != 0) again(j, unsure[j]);
   }
+#endif
 }
 
 }  // namespace firedemo
