@@ -3,6 +3,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "engine3d/engine.h"
 #include "engine3d/visibility.h"
@@ -21,12 +26,21 @@ bool faceBatchAvx2 = true;
 
 namespace {
 
-// Four lanes: one AVX2 register, two of SSE2, NEON or SIMD128.
+// Four lanes: one AVX2 register, two of SSE2 or NEON. WebAssembly takes
+// two, one SIMD128 register: its compiler converts four to integers lane by
+// lane.
+#if defined(__wasm__)
+constexpr int16_t kLanes = 2;
+#else
 constexpr int16_t kLanes = 4;
+#endif
 typedef double Doubles __attribute__((vector_size(8 * kLanes)));
-typedef int32_t Ints __attribute__((vector_size(4 * kLanes)));
-typedef uint32_t Unsigneds __attribute__((vector_size(4 * kLanes)));
-typedef int16_t Shorts __attribute__((vector_size(2 * kLanes)));
+// Their integers in one 128-bit register, lanes past kLanes unused.
+typedef int32_t Ints __attribute__((vector_size(16)));
+typedef uint32_t Unsigneds __attribute__((vector_size(16)));
+typedef int16_t Shorts __attribute__((vector_size(8)));
+constexpr size_t kLaneInts = 4 * kLanes;       // bytes of kLanes 32-bit values
+constexpr size_t kLaneShorts = 2 * kLanes;     // and of 16-bit ones
 using Mask = decltype(Doubles{} < Doubles{});  // all ones in a lane where true
 
 // The lane helpers are always inlined, so no vector crosses a call: GCC's
@@ -40,30 +54,45 @@ using Mask = decltype(Doubles{} < Doubles{});  // all ones in a lane where true
 // Every lane x (x - +0.0 is x, -0.0 included).
 FIREDEMO_LANES Doubles Splat(double x) { return x - Doubles{}; }
 
-// Lane by lane: GCC makes one conversion of this, but two halves of
-// __builtin_convertvector.
-FIREDEMO_LANES Doubles Widen(Ints v) {
-  static_assert(kLanes == 4, "one conversion a lane");
-  return Doubles{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
-                 static_cast<double>(v[3])};
+// The first kLanes lanes as doubles. GCC makes one conversion of four lane
+// by lane, but two halves of __builtin_convertvector; Clang makes one of
+// that.
+template <size_t... I>
+FIREDEMO_LANES Doubles Widen(Ints v, std::index_sequence<I...>) {
+  if constexpr (kLanes == 4) {
+    return Doubles{static_cast<double>(v[I])...};
+  } else {
+    return __builtin_convertvector(__builtin_shufflevector(v, v, I...), Doubles);
+  }
+}
+FIREDEMO_LANES Doubles Widen(Ints v) { return Widen(v, std::make_index_sequence<kLanes>()); }
+
+// kLanes values from p, the other lanes 0: one load of their bytes.
+FIREDEMO_LANES Ints LoadInts(const int32_t* p) {
+  typedef uint64_t Words __attribute__((vector_size(16)));
+  Words words = {};
+  std::memcpy(&words, p, kLaneInts);
+  return reinterpret_cast<Ints>(words);
 }
 
-FIREDEMO_LANES Doubles LoadLanes(const int32_t* p) {
-  Ints v;
-  std::memcpy(&v, p, sizeof v);
-  return Widen(v);
-}
+FIREDEMO_LANES Doubles LoadLanes(const int32_t* p) { return Widen(LoadInts(p)); }
 
-// The sign bit cleared, as fabs does (-0.0 is the sign bit alone).
-FIREDEMO_LANES Doubles Abs(Doubles v) {
-  return reinterpret_cast<Doubles>(reinterpret_cast<Mask>(v) & ~reinterpret_cast<Mask>(-Doubles{}));
+// fabs of every lane.
+template <size_t... I>
+FIREDEMO_LANES Doubles Abs(Doubles v, std::index_sequence<I...>) {
+  return Doubles{std::fabs(v[I])...};
 }
+FIREDEMO_LANES Doubles Abs(Doubles v) { return Abs(v, std::make_index_sequence<kLanes>()); }
 
-// True when every lane is set: the two halves of the mask together, then
-// their two lanes.
+// True when every lane is set: of four, the two halves of the mask
+// together first.
 FIREDEMO_LANES bool AllLanes(Mask m) {
-  const auto halves = __builtin_shufflevector(m, m, 0, 1) & __builtin_shufflevector(m, m, 2, 3);
-  return (halves[0] & halves[1]) == -1;
+  if constexpr (kLanes == 4) {
+    const auto halves = __builtin_shufflevector(m, m, 0, 1) & __builtin_shufflevector(m, m, 2, 3);
+    return (halves[0] & halves[1]) == -1;
+  } else {
+    return (m[0] & m[1]) == -1;
+  }
 }
 
 // Bit j for each lane j not set.
@@ -75,15 +104,22 @@ FIREDEMO_LANES int UnsetBits(Mask m) {
 
 // TruncateClearOfWhole for a group of lanes: the truncations of the lanes
 // clear of every nonzero whole number by more than the margin (and inside
-// 32 bits), which *sure marks; 0 in the others, to be formed again. Only
-// the low 16 bits are kept, by the callers.
+// 32 bits), which *sure marks; the others hold any value, to be formed
+// again. Only the low 16 bits are kept, by the callers.
 FIREDEMO_LANES Ints TruncateLanes(Doubles value, Doubles margin, Mask* sure) {
   const Doubles nearest = (value + 0x1.8p52) - 0x1.8p52;
   const Mask inside = Abs(value) < 2147483648.0;  // false for NaN
   const Mask near = (nearest != 0.0) & (Abs(value - nearest) <= margin);
   *sure = inside & ~near;
-  const Doubles kept = reinterpret_cast<Doubles>(reinterpret_cast<Mask>(value) & *sure);  // converts without overflow
-  return __builtin_convertvector(kept, Ints);
+#if defined(__wasm_simd128__)
+  // WebAssembly's conversion of two lanes saturates (NaN gives 0), so any
+  // lane converts as it is; Emscripten's compiler makes two conversions of
+  // one of __builtin_convertvector.
+  return wasm_i32x4_trunc_sat_f64x2_zero(reinterpret_cast<v128_t>(value));
+#else
+  // The unsure lanes 0, so that they convert without overflow.
+  return __builtin_convertvector(reinterpret_cast<Doubles>(reinterpret_cast<Mask>(value) & *sure), Ints);
+#endif
 }
 
 // The low 16 bits, with their sign.
@@ -129,16 +165,15 @@ FIREDEMO_LANES void TurnLanes(int32_t* a, int32_t* b, int16_t n, double c, doubl
   int16_t redos = 0;
   int32_t k = 0;
   for (; k + kLanes <= n; k += kLanes) {
-    Ints rawA, rawB;
-    std::memcpy(&rawA, a + k, sizeof rawA);
-    std::memcpy(&rawB, b + k, sizeof rawB);
-    std::memcpy(oldA + k, &rawA, sizeof rawA);
-    std::memcpy(oldB + k, &rawB, sizeof rawB);
+    const Ints rawA = LoadInts(a + k);
+    const Ints rawB = LoadInts(b + k);
+    std::memcpy(oldA + k, &rawA, kLaneInts);
+    std::memcpy(oldB + k, &rawB, kLaneInts);
     Mask sureA, sureB;
     const Ints newA = Low16(TruncateLanes(c * Widen(rawA) + s * Widen(rawB), margin, &sureA));
     const Ints newB = Low16(TruncateLanes(c * Widen(rawB) + minusS * Widen(rawA), margin, &sureB));
-    std::memcpy(a + k, &newA, sizeof newA);
-    std::memcpy(b + k, &newB, sizeof newB);
+    std::memcpy(a + k, &newA, kLaneInts);
+    std::memcpy(b + k, &newB, kLaneInts);
     if (!AllLanes(sureA & sureB))
       redo[redos++] = {static_cast<int16_t>(k), static_cast<int16_t>(UnsetBits(sureA & sureB))};
   }
@@ -195,8 +230,8 @@ FIREDEMO_LANES void ProjectLanes(const FaceBatch& batch, int16_t* sx, int16_t* s
     // low 16 bits.
     const Shorts wx = __builtin_convertvector(TruncateLanes(x, (Abs(x) + spanX + 1.0) * 0x1p-50, &sureX), Shorts);
     const Shorts wy = __builtin_convertvector(TruncateLanes(y, (Abs(y) + spanY + 1.0) * 0x1p-50, &sureY), Shorts);
-    std::memcpy(sx + k, &wx, sizeof wx);
-    std::memcpy(sy + k, &wy, sizeof wy);
+    std::memcpy(sx + k, &wx, kLaneShorts);
+    std::memcpy(sy + k, &wy, kLaneShorts);
     if (!AllLanes(sureX & sureY)) {
       redo[redos++] = {static_cast<int16_t>(k), static_cast<uint8_t>(UnsetBits(sureX)),
                        static_cast<uint8_t>(UnsetBits(sureY))};
