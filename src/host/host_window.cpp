@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "host/recording.h"
-#include "host/screenshot.h"
-#include "host/shown_picture.h"
+#include "files/recording.h"
+#include "present/screenshot.h"
+#include "present/shown_picture.h"
 #include "host/signals.h"
-#include "host/time_control.h"
+#include "player/time_control.h"
 #include "host/window.h"
-#include "host/window_scaler.h"
+#include "present/window_scaler.h"
 #include "host/window_watchdog.h"
 #include "pc/host.h"
 #include "pc/keys.h"
