@@ -2,8 +2,8 @@
 // pictures on top; six keys move the ball.
 #include "demo/scene.h"
 
-#include "display/palette.h"
 #include "demo/scene_layout.h"
+#include "display/palette.h"
 #include "engine3d/engine.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"
@@ -20,8 +20,6 @@ SceneTrackerRecord SceneTracker = {scene::kBallStartX, scene::kBallStartY, scene
 namespace {
 
 using namespace scene;
-
-constexpr uint8_t kMatched = '/';
 
 enum Axis : uint8_t { kAxisX, kAxisY, kAxisZ };
 
@@ -103,7 +101,7 @@ void HandleSceneKey(uint8_t key) {
     if (key == movement.key && within) {
       MoveModel(movement.axis, movement.delta);
       *tracker = static_cast<int16_t>(*tracker + movement.delta);
-      key = kMatched;  // one character moves the model at most once
+      return;  // one character moves the model at most once
     }
   }
 }
