@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "display/video.h"
-#include "driver/scene.h"
+#include "demo/scene.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
 #include "host/headless.h"
-#include "host/window_scaler.h"
+#include "present/window_scaler.h"
 #include "image/fire.h"
 #include "image/image_draw.h"
 #include "pc/machine.h"
