@@ -1,6 +1,6 @@
 // The crt look's layout, its software form and its shader's uniforms. The arithmetic follows crt_look.glsl step
 // by step (the same weights, sums in the same order), so the two give the same picture within rounding.
-#include "host/crt_look.h"
+#include "present/crt_look.h"
 
 #include <algorithm>
 #include <climits>

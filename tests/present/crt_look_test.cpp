@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "host/crt_look.h"
 #include "pc/pc.h"
+#include "present/crt_look.h"
 
 namespace firedemo {
 namespace {
 
-const std::string kGoldens = std::string(FIREDEMO_SOURCE_DIR) + "/tests/host/crt_goldens/";
+const std::string kGoldens = std::string(FIREDEMO_SOURCE_DIR) + "/tests/present/crt_goldens/";
 constexpr int kTolerance = 2;  // per channel: what float rounding may move between compilers and libraries
 
 struct Rgb {
