@@ -354,7 +354,11 @@ TEST_F(ConvertRunTest, APhonePhotoStandsAsItsExifOrientationSays) {
   // rose.jpg with an EXIF segment saying: turn a quarter clockwise to show.
   const std::string jpeg = ReadFile(inputs->File("rose.jpg"));
   const std::string tiff("MM\0*\0\0\0\x08\0\1\x01\x12\0\x03\0\0\0\1\0\x06\0\0\0\0\0\0", 26);
-  const std::string exif = std::string("\xff\xe1\0\x22" "Exif\0\0", 10) + tiff;
+  const std::string exif = std::string(
+                               "\xff\xe1\0\x22"
+                               "Exif\0\0",
+                               10) +
+                           tiff;
   const std::string phone = out.Write("phone.jpg", jpeg.substr(0, 2) + exif + jpeg.substr(2));
   const ToolResult r = Convert({"picture", "--as", "mural", "--no-squeeze", phone, "-o", out.File("m.uta")});
   ASSERT_EQ(r.status, 0) << r.err;
