@@ -1,5 +1,5 @@
 // The emulated PC's own controls, for its hosts, tools and tests; the
-// demo's code (src/demo, display, image, engine3d) never calls these.
+// demo's code (src/driver, display, image, engine3d) never calls these.
 #pragma once
 #include <cstdint>
 #include <vector>

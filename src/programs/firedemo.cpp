@@ -1,5 +1,5 @@
 // firedemo in a window.
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "files/data_folder.h"
 #include "host/signals.h"
 #include "host/window.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "frame.h"
 #include "files/data_folder.h"
 #include "host/headless.h"

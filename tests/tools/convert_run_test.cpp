@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decoders.h"
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "image/image_table.h"
 #include "image/texture_loader.h"

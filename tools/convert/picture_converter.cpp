@@ -10,7 +10,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "uta.h"

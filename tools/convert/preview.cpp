@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "demo/demo.h"
-#include "demo/scene_layout.h"
+#include "driver/demo.h"
+#include "driver/scene_layout.h"
 #include "host/headless.h"
 #include "files/png_writer.h"
 #include "input_file.h"

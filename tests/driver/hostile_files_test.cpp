@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "display/video.h"
-#include "demo/demo.h"
-#include "demo/scene_layout.h"
+#include "driver/demo.h"
+#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "files.h"
 #include "host/headless.h"

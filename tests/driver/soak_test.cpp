@@ -12,8 +12,8 @@
 #include <random>
 
 #include "display/video.h"
-#include "demo/demo.h"
-#include "demo/scene.h"
+#include "driver/demo.h"
+#include "driver/scene.h"
 #include "engine3d/model.h"
 #include "files.h"
 #include "host/headless.h"

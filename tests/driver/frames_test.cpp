@@ -9,7 +9,7 @@
 #include <ios>
 #include <string>
 
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "files.h"
 #include "host/headless.h"
 #include "pc/machine.h"
@@ -52,7 +52,7 @@ TEST(FramesTest, LongScriptedRunShowsTheRecordedFrames) {
   headless::EndAfterRetraceStarts(3001);  // the cleared frame and 3000 of the loop
   EXPECT_EQ(RunDemo(), 0);
   EXPECT_EQ(refreshes, 3001);
-  // The stream is what firedemo-capture --data tests/demo/scene_data
+  // The stream is what firedemo-capture --data tests/driver/scene_data
   // --frames 3000 --raw - writes with these keys (--keys spells \r as \x0d;
   // docs/HACKING.md has the whole command). After a change meant to alter
   // the frames, take the new value from this test's failure message.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "alloc_fail.h"
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "host/headless.h"
 #include "pc/machine.h"
 #include "recording_scene.h"

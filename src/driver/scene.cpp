@@ -1,9 +1,9 @@
 // The demonstration: a mirrored fire, a spinning textured ball and two
 // pictures on top; six keys move the ball.
-#include "demo/scene.h"
+#include "driver/scene.h"
 
 #include "display/palette.h"
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "engine3d/engine.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"

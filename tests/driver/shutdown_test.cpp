@@ -12,7 +12,7 @@
 #include <string>
 
 #include "display/video.h"
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "files.h"
 #include "host/headless.h"
 #include "host/signals.h"
@@ -59,7 +59,7 @@ TEST(ShutdownTest, SignalsEndTheRunThroughTheNormalShutDown) {
 
 TEST(ShutdownTest, ARunEndedByEscapeKeepsTheDemosStatus) {
   test::ResetSystemToProgramStart();
-  ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/demo/scene_data"), 0);
+  ASSERT_EQ(chdir(FIREDEMO_SOURCE_DIR "/tests/driver/scene_data"), 0);
   host::EndRunOnSignals("shutdown_test");
   headless::TypeKeys("\x1b");
   EXPECT_EQ(host::RunStatus(RunDemo()), 0);

@@ -2,7 +2,7 @@
 #include "recording_scene.h"
 
 #include "display/video.h"
-#include "demo/scene.h"
+#include "driver/scene.h"
 
 namespace firedemo {
 

@@ -1,11 +1,11 @@
 // The demo: brings the display up, runs the frame loop until Escape and
 // takes everything down again.
-#include "demo/demo.h"
+#include "driver/demo.h"
 
 #include <cstdio>
 
 #include "display/video.h"
-#include "demo/scene.h"
+#include "driver/scene.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
 
