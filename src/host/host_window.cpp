@@ -267,7 +267,7 @@ void UpdateTitle() {
 
 // The viewer's keys, which the demo never sees: Pause or P pauses and goes
 // on, period runs one picture further, minus and plus halve and double the
-// speed (1, 1/2, 1/4, 1/8). The characters are taken as typed, whatever the
+// speed (1, 1/2, 1/4, 1/8), L switches between the looks. The characters are taken as typed, whatever the
 // keyboard's layout.
 bool ViewerKey(SDL_Keycode key, bool repeat) {
   if (key != SDLK_PAUSE && key != SDLK_p) return false;
@@ -277,6 +277,10 @@ bool ViewerKey(SDL_Keycode key, bool repeat) {
 }
 
 bool ViewerCharacter(unsigned char ch) {
+  if (ch == 'l' || ch == 'L') {
+    win.presenter.SetLook(win.presenter.look() == Look::kCrt ? Look::kCrisp : Look::kCrt);
+    return true;
+  }
   if (!win.player.ViewerCharacter(ch, RealNow())) return false;
   UpdateTitle();
   return true;
@@ -471,6 +475,7 @@ int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;
+  win.presenter.SetLook(options.look == options::Look::kCrt ? Look::kCrt : Look::kCrisp);
   // A closed standard stream's number would go to the display's connection,
   // and what the program prints there (screenshot paths) would break it.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

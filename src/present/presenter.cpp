@@ -11,6 +11,11 @@ void Presenter::SetLayout(ScalerLayout layout) {
   width_ = height_ = 0;  // laid out again at the next Paint
 }
 
+void Presenter::SetLook(Look look) {
+  if (look != look_) paintAll_ = true;
+  look_ = look;
+}
+
 bool Presenter::Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_t picture) {
   picture_ = picture;
   const bool coloursChanged = std::memcmp(dac, dac_, sizeof dac_) != 0;
@@ -30,6 +35,7 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
     width_ = width;
     height_ = height;
     scaler_.Resize(width, height, layout_);
+    crt_.Resize(width, height, 1, layout_.square);  // the screen's own pixels
   }
   if (coloursChanged_ || formatChanged) {
     for (int i = 0; i < 256; ++i) {
@@ -46,6 +52,12 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
       uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
       std::fill(row, row + width, format.opaque);  // black
     }
+  }
+  if (look_ == Look::kCrt) {
+    // Every pixel of the look's box depends on several source pixels: drawn whole.
+    crt_.Draw(frame_.data(), dac_, CrtPixelFormat{format.redShift, format.greenShift, format.blueShift, format.opaque},
+              pixels, pitch);
+  } else if (all) {
     scaler_.Draw(frame_.data(), colours_, pixels, pitch);
   } else {
     scaler_.DrawChanges(frame_.data(), colours_, pixels, pitch);  // the rest of the box still shows

@@ -1,13 +1,14 @@
 // What a host's screen shows of the emulated display: the picture of the
-// refreshes it is given, in the DAC's colours, scaled crisp into a screen of
-// any size (present/window_scaler.h), painted again only where it changed.
-// Every host that shows pictures paints through one.
+// refreshes it is given, in the DAC's colours, in one of two looks, scaled
+// into a screen of any size, painted again only where it changed. Every
+// host that shows pictures paints through one.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "pc/dac.h"
 #include "pc/pc.h"
+#include "present/crt_look.h"
 #include "present/window_scaler.h"
 
 namespace firedemo {
@@ -23,10 +24,18 @@ struct PixelFormat {
   }
 };
 
+enum class Look {
+  kCrisp,  // each pixel sharp, as far as the size allows (window_scaler.h)
+  kCrt,    // as a VGA monitor showed it (crt_look.h)
+};
+
 class Presenter {
  public:
-  // The box's shape in the screen (--aspect, --integer).
+  // The box's shape in the screen (--aspect, --integer; the crt look takes
+  // the shape only).
   void SetLayout(ScalerLayout layout);
+  void SetLook(Look look);
+  Look look() const { return look_; }
 
   // Takes a refresh's video memory and colours, showing picture number
   // `picture`. True when the picture or the colours differ from the last.
@@ -42,10 +51,10 @@ class Presenter {
   Painted Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format);
 
   // The box of the last Paint.
-  int boxX() const { return scaler_.boxX(); }
-  int boxY() const { return scaler_.boxY(); }
-  int boxWidth() const { return scaler_.boxWidth(); }
-  int boxHeight() const { return scaler_.boxHeight(); }
+  int boxX() const { return look_ == Look::kCrt ? crt_.boxX() : scaler_.boxX(); }
+  int boxY() const { return look_ == Look::kCrt ? crt_.boxY() : scaler_.boxY(); }
+  int boxWidth() const { return look_ == Look::kCrt ? crt_.boxWidth() : scaler_.boxWidth(); }
+  int boxHeight() const { return look_ == Look::kCrt ? crt_.boxHeight() : scaler_.boxHeight(); }
 
   // What the screen shows, for a screenshot.
   const uint8_t* frame() const { return frame_.data(); }
@@ -54,6 +63,8 @@ class Presenter {
 
  private:
   WindowScaler scaler_;
+  CrtLook crt_;
+  Look look_ = Look::kCrisp;
   ScalerLayout layout_;
   int width_ = 0, height_ = 0;  // of the last Paint
   PixelFormat format_;
