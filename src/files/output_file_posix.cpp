@@ -88,7 +88,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   const std::string partial = target + ".partial";
   const int fd = AboveStandardStreams(open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd < 0) {
-    error = partial + ": " + std::strerror(errno);
+    error = path + ": " + std::strerror(errno);
     return false;
   }
   // Another run writing the same name would mix its bytes with ours.
@@ -96,14 +96,14 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || ftruncate(fd, 0) != 0) {
     const int reason = errno;
     error =
-        partial + ": " + (reason == EWOULDBLOCK ? std::string("another program is writing it") : std::strerror(reason));
+        path + ": " + (reason == EWOULDBLOCK ? std::string("another program is writing it") : std::strerror(reason));
     close(fd);
     return false;
   }
   if (exists) fchmod(fd, info.st_mode & 07777);  // a replaced file keeps its permissions
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
-    error = partial + ": " + std::strerror(errno);
+    error = path + ": " + std::strerror(errno);
     close(fd);
     return false;
   }

@@ -82,14 +82,14 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD reason = GetLastError();
-    error = partial + ": " +
+    error = path + ": " +
             (reason == ERROR_SHARING_VIOLATION ? std::string("another program is writing it")
                                                : std::strerror(ErrnoOf(reason)));
     return false;
   }
   stream_ = StreamOf(handle);
   if (stream_ == nullptr) {
-    error = partial + ": " + std::strerror(errno);
+    error = path + ": " + std::strerror(errno);
     DeleteFileW(Wide(partial).c_str());
     return false;
   }

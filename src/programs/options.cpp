@@ -291,7 +291,15 @@ std::string HelpText(const ProgramInfo& program) {
 
 const char* Version() { return FIREDEMO_VERSION; }
 
-std::string VersionText(const ProgramInfo& program) { return std::string(program.name) + " " FIREDEMO_VERSION "\n"; }
+const char* LicenceText() {
+  return "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string VersionText(const ProgramInfo& program) {
+  return std::string(program.name) + " " FIREDEMO_VERSION "\n" + LicenceText();
+}
 
 int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options) {
   std::string error;
@@ -300,8 +308,9 @@ int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* arg
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const bool written = std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0;
+    // A write that failed before the last bytes leaves only the error flag.
+    return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   return -1;
 }

@@ -61,8 +61,10 @@ bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Option
 
 // What --help prints for the program: usage, its options, its footnote.
 std::string HelpText(const ProgramInfo& program);
-std::string VersionText(const ProgramInfo& program);  // "firedemo 1.0.0\n"
-const char* Version();                                // the project's version, "1.0.0"
+// "firedemo 1.0.0\n", then the licence.
+std::string VersionText(const ProgramInfo& program);
+const char* LicenceText();  // the lines of the licence --version shows
+const char* Version();      // the project's version, "1.0.0"
 
 // Parse, then the usual answers: --help and --version print to standard
 // output (status 0), a refused command line prints the message and

@@ -191,8 +191,9 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
     EXPECT_EQ(window.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(window.substr(window.size() - 10), "keys: F12\n");
-  EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n");
-  EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n");
+  EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
+  EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
+  EXPECT_NE(std::string(LicenceText()).find("GPL-3.0-or-later"), std::string::npos);
 }
 
 }  // namespace
