@@ -22,6 +22,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "player/time_control.h"
+#include "present/crt_look.h"
 #include "present/screenshot.h"
 #include "present/shown_picture.h"
 #include "present/window_scaler.h"
@@ -41,6 +42,8 @@ struct WindowState {
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   WindowScaler scaler;
+  CrtLook crt;
+  bool crtLook = false;  // --look crt, or switched to with L
   int surfaceWidth = 0, surfaceHeight = 0;
   bool needsFullRedraw = true;
   ShownPicture shown;
@@ -263,7 +266,7 @@ void UpdateTitle() {
 
 // The viewer's keys, which the demo never sees: Pause or P pauses and goes
 // on, period runs one picture further, minus and plus halve and double the
-// speed (1, 1/2, 1/4, 1/8). The characters are taken as typed, whatever the
+// speed (1, 1/2, 1/4, 1/8), L switches between the looks. The characters are taken as typed, whatever the
 // keyboard's layout.
 bool ViewerKey(SDL_Keycode key, bool repeat) {
   if (key != SDLK_PAUSE && key != SDLK_p) return false;
@@ -277,6 +280,11 @@ bool ViewerCharacter(unsigned char ch) {
   switch (ch) {
     case 'p':
     case 'P': return true;  // taken as a key
+    case 'l':
+    case 'L':
+      win.crtLook = !win.crtLook;
+      win.needsFullRedraw = true;
+      return true;
     case '.': win.time.Step(win.picture, real); break;
     case '-': win.time.SetSlowdown(win.time.Slowdown() + 1, real); break;
     case '+':
@@ -379,8 +387,9 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (resized) {
     win.surfaceWidth = surface->w;
     win.surfaceHeight = surface->h;
-    win.scaler.Resize(surface->w, surface->h,
-                      ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
+    const bool square = win.settings.aspect == options::Aspect::kSquare;
+    win.scaler.Resize(surface->w, surface->h, ScalerLayout{win.settings.integer, square});
+    win.crt.Resize(surface->w, surface->h, 1, square);  // the window's surface is in the screen's own pixels
     if (!direct) {
       win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
       SDL_FreeSurface(win.fallbackSurface);
@@ -405,7 +414,12 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (full) {
     for (int y = 0; y < surface->h; ++y) std::memset(pixels + static_cast<size_t>(y) * pitch, 0, surface->w * 4);
   }
-  if (full) {
+  if (win.crtLook) {
+    // Every pixel of the look's box depends on several source pixels: drawn whole.
+    const SDL_PixelFormat* format = direct ? surface->format : win.fallbackSurface->format;
+    win.crt.Draw(videoMemory, dac, CrtPixelFormat{format->Rshift, format->Gshift, format->Bshift, format->Amask},
+                 pixels, pitch);
+  } else if (full) {
     win.scaler.Draw(videoMemory, win.colours, pixels, pitch);
   } else {
     win.scaler.DrawChanges(videoMemory, win.colours, pixels, pitch);  // the rest of the box still shows
@@ -415,7 +429,9 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
   if (full) {
     SDL_UpdateWindowSurface(win.window);
   } else {
-    const SDL_Rect box = {win.scaler.boxX(), win.scaler.boxY(), win.scaler.boxWidth(), win.scaler.boxHeight()};
+    const SDL_Rect box =
+        win.crtLook ? SDL_Rect{win.crt.boxX(), win.crt.boxY(), win.crt.boxWidth(), win.crt.boxHeight()}
+                    : SDL_Rect{win.scaler.boxX(), win.scaler.boxY(), win.scaler.boxWidth(), win.scaler.boxHeight()};
     SDL_UpdateWindowSurfaceRects(win.window, &box, 1);
   }
   win.needsFullRedraw = false;
@@ -520,6 +536,7 @@ int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;
+  win.crtLook = options.look == options::Look::kCrt;
   // A closed standard stream's number would go to the display's connection,
   // and what the program prints there (screenshot paths) would break it.
   window_platform::OpenClosedStandardStreams();

@@ -77,6 +77,18 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+bool TakeLook(const std::string& value, Options& o, std::string& error) {
+  if (value == "crisp") {
+    o.look = Look::kCrisp;
+  } else if (value == "crt") {
+    o.look = Look::kCrt;
+  } else {
+    error = "'" + value + "' is neither crisp nor crt";
+    return false;
+  }
+  return true;
+}
+
 bool TakeFrames(const std::string& value, Options& o, std::string& error) {
   // N + 1 refreshes are counted, so N itself stays one below the top.
   constexpr int64_t kMaxFrames = std::numeric_limits<int64_t>::max() - 1;
@@ -125,6 +137,10 @@ const Entry kEntries[] = {
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"
    "square shows each of the 320x200 pixels square",
    TakeAspect},
+  {"--look", "crisp|crt", kWindow,
+   "crisp (default): sharp pixels; crt: as a VGA monitor\n"
+   "showed them, two lines a row, glow and mask (L switches)",
+   TakeLook},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
   {"--record", "FILE", kWindow,
