@@ -2,13 +2,8 @@
 // Frames go through the window surface and our own scaler, never through a
 // GPU renderer, so the cost is the same with or without a GPU.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +14,7 @@
 
 #include "host/signals.h"
 #include "host/window.h"
+#include "host/window_platform.h"
 #include "host/window_watchdog.h"
 #include "pc/host.h"
 #include "pc/keys.h"
@@ -90,26 +86,6 @@ void InitialSize(int& width, int& height) {
   }
 }
 
-// Whether a window manager runs, which is what acts on SDL's full screen
-// request; on a bare X server nothing does.
-bool WindowManagerRuns() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data) == Success &&
-                     count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
 bool FullScreen() {
   return win.coveringScreen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
@@ -123,7 +99,7 @@ void SetFullScreen(bool full) {
     SDL_GetWindowPosition(win.window, &win.windowedX, &win.windowedY);
     SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
   }
-  if (win.coveringScreen || (full && !WindowManagerRuns())) {
+  if (win.coveringScreen || (full && !window_platform::WindowManagerRuns(win.window))) {
     SDL_Rect place = {win.windowedX, win.windowedY, win.windowedWidth, win.windowedHeight};
     if (full) SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &place);
     SDL_SetWindowPosition(win.window, place.x, place.y);
@@ -478,9 +454,7 @@ bool Start(const options::Options& options) {
   win.presenter.SetLook(options.look == options::Look::kCrt ? Look::kCrt : Look::kCrisp);
   // A closed standard stream's number would go to the display's connection,
   // and what the program prints there (screenshot paths) would break it.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-  }
+  window_platform::OpenClosedStandardStreams();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");

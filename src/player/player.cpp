@@ -69,7 +69,7 @@ bool Player::FinishRecording(const char* how, std::string& error) {
   if (!recorder_.Active()) return true;
   const int signal = host::EndSignal();
   const std::string ending = "ended at picture " + std::to_string(machine::KeyChecks()) + ": " +
-                             (signal != 0 ? "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")"
+                             (signal != 0 ? "signal " + std::to_string(signal) + " (" + host::EndSignalName() + ")"
                                           : std::string(endedBy_ != nullptr ? endedBy_ : how));
   if (recorder_.Finish(ending, error)) return true;
   error = "--record: " + error;
