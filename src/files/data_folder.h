@@ -4,11 +4,11 @@
 #pragma once
 #include <string>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 
 namespace firedemo::data_folder {
 
-// The scene's data files (demo/scene_layout.h).
+// The scene's data files (driver/scene_layout.h).
 constexpr int kFileCount = scene::kDataFileCount;
 inline constexpr const auto& kFileNames = scene::kDataFiles;
 

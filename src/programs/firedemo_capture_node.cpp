@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "engine3d/engine.h"
 #include "frame.h"
 #include "files/data_folder.h"
