@@ -10,7 +10,9 @@ native capture and of the Node one. Each figure is the median over the
 rounds; the difference is new against old. Writes a Markdown section.
 
 Usage: bench/pair.py --old BUILD --new BUILD [--old-web BUILD --new-web BUILD]
-                     [--core N] [--rounds N] [--out FILE]
+                     [--core N] [--rounds N] [--what TEXT] [--results FILE]
+--results puts the section at the end of a report (bench/RESULTS.md), in
+place of the one there; bench/run.sh keeps it when it writes the report.
 Builds are Release folders configured with -DFIREDEMO_BENCH=ON (web builds
 too: they then build firedemo-kernels-timer and firedemo-capture-node).
 """
@@ -56,7 +58,8 @@ def main():
     parser.add_argument("--new-web")
     parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--out")
+    parser.add_argument("--what", default="", help="what old and new are, for the section's first line")
+    parser.add_argument("--results")
     args = parser.parse_args()
     builds = {"old": os.path.abspath(args.old), "new": os.path.abspath(args.new)}
     webs = {"old": args.old_web and os.path.abspath(args.old_web),
@@ -88,7 +91,8 @@ def main():
         new = statistics.median(figures["new"][key])
         return "| %s | %.2f%s | %.2f%s | %+.1f%% |" % (label, old, unit, new, unit, (new / old - 1) * 100)
 
-    lines = ["Machine: %(cores)d cores, %(model)s. " % measure.machine()
+    lines = [measure.PAIRED_HEADING, "", args.what, "",
+             "Machine: %(cores)d cores, %(model)s. " % measure.machine()
              + "Load average %.2f %.2f %.2f at the start, %.2f %.2f %.2f at the end. " % (load_start + load_end)
              + "Every program pinned to core %d (taskset), old and new in turn, %d rounds; " % (args.core, args.rounds)
              + "each figure the median over the rounds.", "",
@@ -106,10 +110,21 @@ def main():
               "|---|---|---|---|", row("native, frames a second", ("capture", "native"), "")]
     if with_web:
         lines.append(row("WebAssembly under Node, frames a second", ("capture", "node"), ""))
+    lines += ["", "Command: `bench/pair.py --old %s --new %s%s --core %d --rounds %d`" % (
+        os.path.relpath(builds["old"]), os.path.relpath(builds["new"]),
+        " --old-web %s --new-web %s" % (os.path.relpath(webs["old"]), os.path.relpath(webs["new"])) if with_web else "",
+        args.core, args.rounds)]
     text = "\n".join(lines) + "\n"
-    if args.out:
-        with open(args.out, "w") as f:
-            f.write(text)
+    if args.results:
+        kept = ""
+        if os.path.exists(args.results):
+            with open(args.results) as f:
+                kept = f.read()
+            old_section = measure.paired_section(args.results)
+            if old_section:
+                kept = kept[:len(kept) - len(old_section)]
+        with open(args.results, "w") as f:
+            f.write(kept.rstrip("\n") + "\n\n" + text if kept else text)
     sys.stdout.write(text)
 
 

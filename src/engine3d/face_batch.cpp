@@ -43,11 +43,15 @@ constexpr size_t kLaneInts = 4 * kLanes;       // bytes of kLanes 32-bit values
 constexpr size_t kLaneShorts = 2 * kLanes;     // and of 16-bit ones
 using Mask = decltype(Doubles{} < Doubles{});  // all ones in a lane where true
 
-// The lane helpers are always inlined, so no vector crosses a call: GCC's
-// note that 32-byte vectors pass differently with and without AVX does not
-// apply.
+// The lane helpers are always inlined, so no vector crosses a call: the
+// compilers' note that 32-byte vectors pass differently with and without
+// AVX does not apply.
 #define FIREDEMO_LANES inline __attribute__((always_inline))
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
