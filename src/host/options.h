@@ -18,6 +18,9 @@ enum Program : unsigned {
 
 enum class Aspect { k4x3, kSquare };
 
+// Which refresh each picture of a display or video at another rate shows.
+enum class Sync { kAuto, kExact, kEvery, kBlend };
+
 struct Options {
   bool help = false;
   bool version = false;
@@ -46,6 +49,14 @@ struct Options {
   std::string png;           // folder
   std::string gif;           // file
   std::string rgb;           // file, "-" for standard output
+
+  // The capture tool's video.
+  std::string video;               // file; its name's ending chooses the container
+  bool lossless = false;           // every picture exactly, at the demo's own rate
+  std::string codec;               // empty: the container's own
+  int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
+  Sync sync = Sync::kAuto;
+  bool syncGiven = false;
 };
 
 struct ProgramInfo {
