@@ -143,15 +143,16 @@ TEST_F(CaptureVideoTest, TheSharedPresetIsTheNearestEnlargementWithin38Decibels)
               "color_primaries=bt709\nr_frame_rate=60/1\n");
     const std::string records = ReadFile(out.File("v.rgb"));
     const int64_t refreshes = static_cast<int64_t>(records.size() / kRecord);
+    // At 60 a second the cadence the window takes on a 60 Hz display shows
+    // each refresh once.
     Decoded video(out.File(name), 1600, 1200);
     std::vector<uint8_t> picture;
     int64_t k = 0;
     for (; video.Next(picture); ++k) {
-      ASSERT_LT(ExactAt60(k), refreshes);
-      EXPECT_GE(Psnr(picture, Enlarged(records, ExactAt60(k), 1600, 1200)), 38.0) << "picture " << k;
+      ASSERT_LT(k, refreshes);
+      EXPECT_GE(Psnr(picture, Enlarged(records, k, 1600, 1200)), 38.0) << "picture " << k;
     }
-    // Every picture whose moment falls within the run.
-    EXPECT_EQ(k, (refreshes * 60 * kRateDen + kRateNum - 1) / kRateNum);
+    EXPECT_EQ(k, refreshes);
   }
 }
 
@@ -170,31 +171,32 @@ TEST_F(CaptureVideoTest, TheCadenceChoosesTheRefreshEachPictureShows) {
                   .status,
               0);
     EXPECT_EQ(Probe(video, "stream=r_frame_rate"), "r_frame_rate=60/1\n");
+    const bool every = std::string(sync) == "every" || std::string(sync) == "auto";  // auto takes every at 60
+    const bool blend = std::string(sync) == "blend";
     Decoded decoded(video, 320, 200);
     std::vector<uint8_t> picture;
     int64_t k = 0;
     int mixed = 0;
     for (; decoded.Next(picture); ++k) {
-      if (sync[0] == 'e' && sync[1] == 'v') {
-        ASSERT_TRUE(picture == Enlarged(records, k, 320, 200)) << "picture " << k;
-        continue;
-      }
-      const int64_t n = ExactAt60(k);
+      const int64_t n = every ? k : ExactAt60(k);
+      ASSERT_LT(n, refreshes);
       const std::vector<uint8_t> now = Enlarged(records, n, 320, 200);
-      if (sync[0] != 'b' || n + 1 == refreshes) {
+      if (!blend || n == 0) {
         ASSERT_TRUE(picture == now) << "picture " << k;
         continue;
       }
-      // Between the refreshes on either side of its moment, byte by byte.
-      const std::vector<uint8_t> next = Enlarged(records, n + 1, 320, 200);
+      // Blend mixes the refresh of its moment with the one before, so that
+      // both are made when it is shown: byte by byte between them.
+      const std::vector<uint8_t> before = Enlarged(records, n - 1, 320, 200);
       for (size_t i = 0; i < picture.size(); ++i) {
-        ASSERT_GE(picture[i], std::min(now[i], next[i])) << "picture " << k;
-        ASSERT_LE(picture[i], std::max(now[i], next[i])) << "picture " << k;
+        ASSERT_GE(picture[i], std::min(now[i], before[i])) << "picture " << k;
+        ASSERT_LE(picture[i], std::max(now[i], before[i])) << "picture " << k;
       }
-      mixed += picture != now && picture != next;
+      mixed += picture != now && picture != before;
     }
-    EXPECT_EQ(k, sync[0] == 'e' && sync[1] == 'v' ? refreshes : (refreshes * 60 * kRateDen + kRateNum - 1) / kRateNum);
-    if (sync[0] == 'b') {
+    // Every picture whose moment falls within the run.
+    EXPECT_EQ(k, every ? refreshes : (refreshes * 60 * kRateDen + kRateNum - 1) / kRateNum);
+    if (blend) {
       EXPECT_GT(mixed, k / 2);
     }
   }
@@ -231,9 +233,11 @@ TEST_F(CaptureVideoTest, BadNamesAndCodecsAreRefusedBeforeAnythingIsWritten) {
       {{"--video", out.File("v.mp4"), "--codec", "ffv1"}, "--codec ffv1 cannot go in a .mp4 file (only .mkv)"},
       {{"--video", out.File("v.webm"), "--codec", "h264"}, "--codec h264 cannot go in a .webm file"},
       {{"--video", out.File("v.mkv"), "--codec", "h265"}, "--codec h265: not a codec firedemo-capture writes"},
-      {{"--video", out.File("none/v.mp4")},
-       "--video " + out.File("none/v.mp4.partial") + ": No such file or directory"},
+      {{"--video", out.File("none/v.mp4")}, "--video " + out.File("none/v.mp4") + ": No such file or directory"},
+      {{"--video", out.File("v.mp4"), "--sync", "often"}, "--sync often: none of auto, exact, every and blend"},
+      {{"--video", out.File("v.mkv"), "--look", "crt", "--lossless"}, "--look crt makes pictures the demo never made"},
       {{"--lossless", "--rgb", out.File("v.rgb")}, "--lossless sets up --video, which is not given"},
+      {{"--look", "crt"}, "--look sets up --video, which is not given"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -185,6 +185,34 @@ class WindowTest(XvfbTestCase):
         xdotool("key", "Escape")
         self.assertEqual(demo.wait(), 0)
 
+    def test_the_crt_look_and_l_switching_looks(self):
+        vram, dac = captured_frame(10)
+        demo = self.start("--look", "crt")
+        time.sleep(1.0)
+
+        def assert_crt(shot):
+            # 800 lines in 960, 4 to a demo row: black above and beside the box.
+            width, height, rgb = shot
+            row = lambda y, x0=106, x1=1173: sum(rgb[(y * width + x0) * 3:(y * width + x1) * 3])
+            self.assertEqual(row(0, 0, width) + row(79, 0, width) + row(880, 0, width), 0)
+            self.assertEqual(sum(rgb[(y * width + 100) * 3] for y in range(80, 880)), 0)
+            # The title's rows (6 to 19) as two lines each, each line ending in a darker gap.
+            for r in range(6, 20):
+                lines = [row(80 + 4 * r + i) for i in range(4)]
+                self.assertGreater(lines[0], 0, r)
+                self.assertLess(lines[1], 0.8 * lines[0], (r, lines))
+                self.assertLess(lines[3], 0.8 * lines[2], (r, lines))
+
+        assert_crt(screenshot(demo.window))
+        xdotool("type", "l")
+        time.sleep(0.5)
+        self.assert_shows_overlay(screenshot(demo.window), vram, dac)
+        xdotool("type", "L")
+        time.sleep(0.5)
+        assert_crt(screenshot(demo.window))
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+
     def test_closing_the_window_ends_with_status_0(self):
         demo = self.start()
         time.sleep(0.3)

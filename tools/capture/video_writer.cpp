@@ -12,6 +12,7 @@ extern "C" {
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace firedemo::capture {
@@ -92,6 +93,22 @@ bool EndsWith(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+// The demo's refresh rate as an exact fraction: 25.175 MHz / (800 x 449).
+constexpr int64_t kDemoRateNum = 125875;
+constexpr int64_t kDemoRateDen = 1796;
+
+// What output frame k shows: the display refresh at k / rate, on the
+// emulated clock (which every's speed stretches). Rounded up to whole
+// nanoseconds, so a frame at the very moment a refresh begins shows it.
+present::Shown FrameShows(const VideoFormat& format, int64_t frame) {
+  if (format.cadence.mode == present::Sync::kEvery) {
+    const double seconds = static_cast<double>(frame) * format.rateDen / format.rateNum * format.cadence.speed;
+    return present::ShownAt(format.cadence, static_cast<int64_t>(std::ceil(seconds * 1e9)));
+  }
+  const __int128 ns = static_cast<__int128>(frame) * 1000000000 * format.rateDen;
+  return present::ShownAt(format.cadence, static_cast<int64_t>((ns + format.rateNum - 1) / format.rateNum));
+}
+
 std::string AvError(int averror) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(averror, text, sizeof text);
@@ -160,7 +177,17 @@ bool VideoWriter::Choose(const options::Options& options, VideoFormat& format, s
   format.height = lossless ? kHeight * scale : 240 * scale;
   format.rateNum = options.fpsNum != 0 ? options.fpsNum : lossless ? kDemoRateNum : 60;
   format.rateDen = options.fpsNum != 0 ? options.fpsDen : lossless ? kDemoRateDen : 1;
-  format.sync = options.sync;
+  present::Sync sync = present::Sync::kAuto;
+  if (!options.sync.empty() && !present::ParseSync(options.sync, sync)) {
+    error = "--sync " + options.sync + ": none of auto, exact, every and blend";
+    return false;
+  }
+  format.cadence = present::ChooseCadence(sync, static_cast<double>(format.rateNum) / format.rateDen);
+  format.crt = options.look == options::Look::kCrt;
+  if (format.crt && lossless) {
+    error = "--look crt makes pictures the demo never made; --lossless keeps the demo's own";
+    return false;
+  }
   return true;
 }
 
@@ -260,67 +287,80 @@ bool VideoWriter::Open(const std::string& path, const VideoFormat& format, std::
   if (result < 0) return Fail("output", result, error);
   // The shared preset enlarges by nearest neighbour and converts to BT.709
   // at limited range in one step; the lossless one is enlarged here, by
-  // whole factors, and only its layout changes (an exact reordering).
-  const int sourceWidth = format.lossless ? format.width : kWidth;
-  const int sourceHeight = format.lossless ? format.height : kHeight;
-  scaler_ = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_RGB24, format.width, format.height, encoder_->pix_fmt,
-                           SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  // whole factors, and only its layout changes (an exact reordering); the
+  // crt look is drawn at full size and only converted.
+  const bool fullSize = format.lossless || format.crt;
+  const int sourceWidth = fullSize ? format.width : kWidth;
+  const int sourceHeight = fullSize ? format.height : kHeight;
+  scaler_ = sws_getContext(sourceWidth, sourceHeight, format.crt ? AV_PIX_FMT_BGR32 : AV_PIX_FMT_RGB24, format.width,
+                           format.height, encoder_->pix_fmt, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
+                           nullptr, nullptr);
   if (scaler_ == nullptr) return Fail("the picture conversion", AVERROR(EINVAL), error);
   if (!format.lossless) {
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(scaler_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
-  current_.assign(kPixels * 3, 0);
-  previous_.assign(kPixels * 3, 0);
-  if (format.sync == options::Sync::kBlend) mixed_.assign(kPixels * 3, 0);
+  const size_t pictureBytes = format.crt ? static_cast<size_t>(format.width) * format.height * 4 : kPixels * 3;
+  current_.assign(pictureBytes, 0);
+  previous_.assign(pictureBytes, 0);
+  if (format.cadence.mode == present::Sync::kBlend) mixed_.assign(pictureBytes, 0);
+  if (format.crt) crtLook_.Resize(format.width, format.height);
   if (format.lossless && format.width != kWidth)
     enlarged_.assign(static_cast<size_t>(format.width) * format.height * 3, 0);
   return true;
 }
 
-bool VideoWriter::AddRefresh(const uint8_t* pixels, const machine::Dac& dac, std::string& error) {
-  if (encoder_ == nullptr) return false;
-  current_.swap(previous_);
+void VideoWriter::Convert(const uint8_t* pixels, const machine::Dac& dac, uint8_t* picture) {
+  if (format_.crt) {
+    crtLook_.Draw(pixels, dac, CrtPixelFormat{}, picture, format_.width * 4);
+    return;
+  }
   uint8_t colours[256][3];
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) colours[i][c] = DacTo8Bit(dac[i][c]);
   }
-  uint8_t* rgb = current_.data();
-  for (int i = 0; i < kPixels; ++i) std::memcpy(rgb + i * 3, colours[pixels[i]], 3);
+  for (int i = 0; i < kPixels; ++i) std::memcpy(picture + i * 3, colours[pixels[i]], 3);
+}
+
+bool VideoWriter::AddRefresh(const uint8_t* pixels, const machine::Dac& dac, std::string& error) {
+  if (encoder_ == nullptr) return false;
+  current_.swap(previous_);
+  Convert(pixels, dac, current_.data());
   const int64_t refresh = refreshes_++;
+  // Each frame is encoded once the later of the refreshes it shows is here.
   for (;;) {
-    const CadencePicture picture = PictureForOutputFrame(format_.sync, format_.rateNum, format_.rateDen, framesOut_);
-    if (picture.refresh + (picture.nextWeight != 0 ? 1 : 0) > refresh) return true;
-    const uint8_t* shown = current_.data();
-    if (picture.nextWeight != 0 && picture.refresh + 1 == refresh) {
-      const int w = picture.nextWeight;
+    const present::Shown shown = FrameShows(format_, framesOut_);
+    if (shown.next > refresh) return true;
+    const uint8_t* picture = current_.data();
+    if (shown.next != shown.picture) {
+      const int w = static_cast<int>(std::lround(shown.weight * 256));
       for (size_t i = 0; i < mixed_.size(); ++i) {
         mixed_[i] = static_cast<uint8_t>((previous_[i] * (256 - w) + current_[i] * w + 128) >> 8);
       }
-      shown = mixed_.data();
+      picture = mixed_.data();
     }
-    if (!EncodeFrame(shown, error)) return false;
+    if (!EncodeFrame(picture, error)) return false;
   }
 }
 
-bool VideoWriter::EncodeFrame(const uint8_t* rgb, std::string& error) {
+bool VideoWriter::EncodeFrame(const uint8_t* picture, std::string& error) {
   int result = av_frame_make_writable(frame_);
   if (result < 0) return Fail("output", result, error);
-  const uint8_t* source = rgb;
-  int sourceStride = kWidth * 3;
+  const uint8_t* source = picture;
+  int sourceStride = format_.crt ? format_.width * 4 : kWidth * 3;
   if (format_.lossless && format_.width != kWidth) {
     const int scale = format_.width / kWidth;
     const size_t stride = static_cast<size_t>(format_.width) * 3;
     for (int y = 0; y < format_.height; ++y) {
-      const uint8_t* row = rgb + (y / scale) * kWidth * 3;
+      const uint8_t* row = picture + (y / scale) * kWidth * 3;
       uint8_t* out = enlarged_.data() + y * stride;
       for (int x = 0; x < format_.width; ++x) std::memcpy(out + x * 3, row + (x / scale) * 3, 3);
     }
     source = enlarged_.data();
     sourceStride = static_cast<int>(stride);
   }
-  sws_scale(scaler_, &source, &sourceStride, 0, format_.lossless ? format_.height : kHeight, frame_->data,
-            frame_->linesize);
+  sws_scale(scaler_, &source, &sourceStride, 0, format_.lossless || format_.crt ? format_.height : kHeight,
+            frame_->data, frame_->linesize);
   frame_->pts = framesOut_++;
   result = avcodec_send_frame(encoder_, frame_);
   if (result < 0) return Fail("encoding", result, error);
@@ -343,12 +383,6 @@ bool VideoWriter::Close(std::string& error) {
   if (encoder_ == nullptr) {
     error = file_.Name() + ": not open";
     return false;
-  }
-  // Pictures that would mix the last refresh with one that never came show
-  // the last alone, so every picture whose moment falls in the run is there.
-  while (refreshes_ > 0 &&
-         PictureForOutputFrame(format_.sync, format_.rateNum, format_.rateDen, framesOut_).refresh < refreshes_) {
-    if (!EncodeFrame(current_.data(), error)) return false;
   }
   int result = avcodec_send_frame(encoder_, nullptr);
   if (result < 0) return Fail("encoding", result, error);

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "files/output_file.h"
 #include "frame.h"
-#include "host/options.h"
-#include "host/output_file.h"
-#include "video_cadence.h"
+#include "present/cadence.h"
+#include "present/crt_look.h"
+#include "programs/options.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -36,7 +37,8 @@ struct VideoFormat {
   bool lossless = false;
   int width = 0, height = 0;
   int64_t rateNum = 0, rateDen = 1;  // pictures a second
-  options::Sync sync = options::Sync::kAuto;
+  present::Cadence cadence;          // which refresh each picture shows, as a display of that rate would
+  bool crt = false;                  // the crt look rather than the crisp pixels
 };
 
 class VideoWriter {
@@ -64,7 +66,8 @@ class VideoWriter {
   int64_t FramesWritten() const { return framesOut_; }
 
  private:
-  bool EncodeFrame(const uint8_t* rgb, std::string& error);
+  bool EncodeFrame(const uint8_t* picture, std::string& error);
+  void Convert(const uint8_t* pixels, const machine::Dac& dac, uint8_t* picture);
   bool Drain(bool flush, std::string& error);
   bool Fail(const std::string& what, int averror, std::string& error);
   void FreeAll();
@@ -80,8 +83,10 @@ class VideoWriter {
   SwsContext* scaler_ = nullptr;
   int64_t refreshes_ = 0;  // refreshes given so far
   int64_t framesOut_ = 0;  // output frames encoded
-  // The last two refreshes as 320x200 RGB, for a picture that blends them.
+  // The last two refreshes as the encoder's input (320x200 RGB, or the crt
+  // look's RGBA at full size), for a picture that blends them.
   std::vector<uint8_t> current_, previous_, mixed_, enlarged_;
+  CrtLook crtLook_;
 };
 
 }  // namespace firedemo::capture

@@ -1,0 +1,87 @@
+// The command line of every firedemo program: one table of options, one
+// parser, one --help and --version. Each program names the options it takes
+// by the bits of Program; a new option is a row in the table (options.cpp)
+// and a field here.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace firedemo::options {
+
+// Which program is reading its command line. Options list the programs
+// that take them.
+enum Program : unsigned {
+  kWindow = 1u << 0,       // firedemo
+  kCapture = 1u << 1,      // firedemo-capture
+  kCaptureNode = 1u << 2,  // firedemo-capture-node (the WebAssembly capture)
+};
+
+enum class Aspect { k4x3, kSquare };
+enum class Look { kCrisp, kCrt };
+
+struct Options {
+  bool help = false;
+  bool version = false;
+
+  // Every program. Empty: the current folder when it holds a data file,
+  // otherwise the installed data folder (data_folder.h).
+  std::string data;
+
+  // The window.
+  bool fullscreen = false;
+  int windowWidth = 0, windowHeight = 0;  // --window; 0: chosen by the program
+  int scale = 0;                          // --scale; 0: not given
+  bool integer = false;                   // whole scale factors only
+  Aspect aspect = Aspect::k4x3;
+  Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
+  std::string screenshots = ".";  // folder for F12's pictures
+  std::string record;             // --record FILE: the session's keys, by picture
+
+  // Every program: a recording whose keys the demo reads.
+  std::string replay;
+
+  // The capture tools.
+  int64_t frames = 144;      // loop frames before Escape is delivered
+  bool framesGiven = false;  // --frames was given (a replay otherwise runs to its end)
+  std::string keys;          // typed before start-up, escapes decoded
+  std::string raw;           // file, "-" for standard output, empty for none
+  std::string png;           // folder
+  std::string gif;           // file
+  std::string rgb;           // file, "-" for standard output
+
+  // The capture tool's video.
+  std::string video;               // file; its name's ending chooses the container
+  bool lossless = false;           // every picture exactly, at the demo's own rate
+  std::string codec;               // empty: the container's own
+  int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
+  std::string sync;                // --sync: a cadence's name (present/cadence.h); empty: auto
+};
+
+struct ProgramInfo {
+  const char* name;      // as in messages: "firedemo"
+  Program program;       // the options it takes
+  const char* summary;   // what it does, lines of text after the usage line
+  const char* footnote;  // after the options (keys, notes); may be empty
+};
+
+// Reads argv into options (defaults first). False with a one-line message
+// naming the option or value it does not accept.
+bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Options& options, std::string& error);
+
+// What --help prints for the program: usage, its options, its footnote.
+std::string HelpText(const ProgramInfo& program);
+// "firedemo 1.0.0\n", then the licence.
+std::string VersionText(const ProgramInfo& program);
+const char* LicenceText();  // the lines of the licence --version shows
+const char* Version();      // the project's version, "1.0.0"
+
+// Parse, then the usual answers: --help and --version print to standard
+// output (status 0), a refused command line prints the message and
+// "Try 'NAME --help'." to standard error (status 2). Returns -1 when the
+// program should go on to run.
+int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options);
+
+// C-style escapes: \e (Escape), \0, \xHH (two hex digits), \\.
+bool DecodeKeys(const std::string& text, std::string& keys, std::string& error);
+
+}  // namespace firedemo::options
