@@ -8,18 +8,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "programs/options.h"
-#include "host/page.h"
 #include "files/recording.h"
-#include "present/shown_picture.h"
-#include "player/time_control.h"
-#include "present/window_scaler.h"
+#include "host/page.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "player/time_control.h"
+#include "present/crt_look.h"
+#include "present/shown_picture.h"
+#include "present/window_scaler.h"
+#include "programs/options.h"
 
 namespace firedemo {
 
@@ -110,6 +112,29 @@ EM_JS(int, PageStopAsked, (), {
   return Module.stopRequested ? 1 : 0;
 });
 
+// The look the page asks for (web/crt_look.js): 0 crisp, 1 crt through WebGL, 2 crt in software.
+EM_JS(int, PageLook, (), { return globalThis.firedemoLook ? firedemoLook.mode() : 0; });
+
+EM_JS(double, PagePixelRatio, (), { return globalThis.devicePixelRatio || 1; });
+
+// The crt look's shader for WebGL, once: 1 when it is ready.
+EM_JS(int, PageCrtSetUp, (const char* source, int size), {
+  return firedemoLook.setUp(new TextDecoder().decode(HEAPU8.subarray(source, source + size))) ? 1 : 0;
+});
+
+EM_JS(void, PageCrtUniform, (const char* name, float value), {
+  let end = name;
+  while (HEAPU8[end]) end++;
+  firedemoLook.uniform(new TextDecoder().decode(HEAPU8.subarray(name, end)), value);
+});
+
+// The picture in its colours, 320 x 200 RGBA, through the shader onto the WebGL canvas.
+EM_JS(void, PageCrtDraw, (const uint8_t* rgba, int width, int height), {
+  firedemoLook.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), width, height);
+});
+
+EM_JS(void, PageCrtShow, (int webgl), { if (globalThis.firedemoLook) firedemoLook.show(!!webgl); });
+
 EM_JS(void, PageStats, (double frames, double refreshes), {
   if (Module.onStats) Module.onStats(frames, refreshes);
 });
@@ -118,6 +143,10 @@ EM_JS(void, PageStats, (double frames, double refreshes), {
 struct WebState {
   int64_t lastYield = 0;
   WindowScaler scaler;
+  CrtLook crt;
+  int look = 0;               // PageLook's answer for the picture on the canvas
+  int webgl = -1;             // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
+  std::vector<uint8_t> rgba;  // the picture in its colours for the shader
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // RGBA, width x height
   bool needsFullPaint = true;
@@ -155,25 +184,41 @@ const std::string& RecordingText() {
   return web.recording;
 }
 
+// The crt look through WebGL: the picture in its colours as the shader's texture, the uniforms when the layout
+// changed.
+void PaintCrtWithWebgl(const uint8_t* videoMemory, bool laidOut) {
+  if (laidOut) {
+    for (const CrtUniform& uniform : CrtUniforms(web.crt, web.height)) PageCrtUniform(uniform.name, uniform.value);
+  }
+  web.rgba.resize(kVideoMemorySize * 4);
+  uint32_t* words = reinterpret_cast<uint32_t*>(web.rgba.data());
+  for (int i = 0; i < kVideoMemorySize; ++i) words[i] = web.colours[videoMemory[i]];
+  PageCrtDraw(web.rgba.data(), web.width, web.height);
+}
+
 void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
   int width = 0, height = 0;
   PageCanvasSize(&width, &height);
   const bool resized = width != web.width || height != web.height;
   bool dacChanged = false;
   const bool pictureChanged = web.shown.Take(videoMemory, dac, &dacChanged);
-  if (!(resized || pictureChanged || web.needsFullPaint)) return;  // the canvas still shows it
+  int look = PageLook();
+  if (look == 1 && web.webgl < 0) {
+    const char* source = CrtShaderSource();
+    web.webgl = PageCrtSetUp(source, static_cast<int>(std::strlen(source)));
+  }
+  if (look == 1 && web.webgl == 0) look = 2;
+  const bool lookChanged = look != web.look;
+  if (!(resized || pictureChanged || web.needsFullPaint || lookChanged)) return;  // the canvas still shows it
 
   if (resized) {
     web.width = width;
     web.height = height;
     web.scaler.Resize(width, height);
+    web.crt.Resize(width, height, PagePixelRatio());
     web.pixels.resize(static_cast<size_t>(width) * height * 4);
   }
-  const bool full = resized || web.needsFullPaint;
-  if (full) {
-    uint32_t* words = reinterpret_cast<uint32_t*>(web.pixels.data());
-    std::fill(words, words + static_cast<size_t>(width) * height, kOpaqueBlack);
-  }
+  const bool full = resized || web.needsFullPaint || lookChanged;
   if (dacChanged || full) {
     // ImageData holds R, G, B, A bytes: a little-endian word A:B:G:R.
     for (int i = 0; i < 256; ++i) {
@@ -181,18 +226,34 @@ void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
                        static_cast<uint32_t>(DacTo8Bit(dac[i][1])) << 8 | DacTo8Bit(dac[i][0]);
     }
   }
+  web.look = look;
+  web.needsFullPaint = false;
+  if (look == 1) {
+    PaintCrtWithWebgl(videoMemory, full);
+    if (lookChanged) PageCrtShow(1);
+    return;
+  }
+  if (lookChanged) PageCrtShow(0);
   if (full) {
+    uint32_t* words = reinterpret_cast<uint32_t*>(web.pixels.data());
+    std::fill(words, words + static_cast<size_t>(width) * height, kOpaqueBlack);
+  }
+  if (look == 2) {
+    web.crt.Draw(videoMemory, dac, CrtPixelFormat{0, 8, 16, kOpaqueBlack}, web.pixels.data(), width * 4);
+  } else if (full) {
     web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
   } else {
     web.scaler.DrawChanges(videoMemory, web.colours, web.pixels.data(), width * 4);  // the rest still shows
   }
   if (full) {
     PagePaint(web.pixels.data(), width, height, 0, 0, width, height);
+  } else if (look == 2) {
+    PagePaint(web.pixels.data(), width, height, web.crt.boxX(), web.crt.boxY(), web.crt.boxWidth(),
+              web.crt.boxHeight());
   } else {
     PagePaint(web.pixels.data(), width, height, web.scaler.boxX(), web.scaler.boxY(), web.scaler.boxWidth(),
               web.scaler.boxHeight());
   }
-  web.needsFullPaint = false;
 }
 
 }  // namespace
@@ -233,6 +294,8 @@ void EnterMode(uint8_t mode) {
     PageOfferViewer();
     TellViewerState();
   } else {
+    PageCrtShow(0);
+    web.look = -1;  // shown again on the next start
     PageClear();
     const std::string& text = RecordingText();
     PageRecording(text.data(), static_cast<int>(text.size()));
