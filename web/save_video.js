@@ -1,20 +1,21 @@
 // "Save video": the run shown, a dropped recording or a shared link made
 // again from its recording in a worker (video_worker.js) and saved as an MP4
-// (or WebM) file, with its progress and a Cancel button. The page gives the
-// recording and the run's data files through window.firedemo.
+// (or WebM) file, with its progress and a Cancel button. It is offered on
+// the screen the page shows when a run has ended, beside Start again; the
+// page gives the recording and the run's data files through window.firedemo.
 'use strict';
 
 (() => {
   const assets = JSON.parse(document.getElementById('assets').textContent);
   const page = window.firedemo;
-  const save = document.querySelector('[data-action="download"]');
-  if (!page || !save || typeof Worker !== 'function') return;
+  const restart = document.getElementById('restart');
+  if (!page || !restart || typeof Worker !== 'function') return;
 
   const button = document.createElement('button');
   button.type = 'button';
   button.textContent = 'Save video';
   button.title = 'the run made again from its recording, as a 1600x1200 video';
-  const panel = document.createElement('span');
+  const panel = document.createElement('p');
   panel.className = 'video-progress';
   panel.setAttribute('role', 'status');
   panel.hidden = true;
@@ -23,7 +24,11 @@
   cancel.type = 'button';
   cancel.textContent = 'Cancel';
   panel.append(text, ' ', cancel);
-  save.after(button, panel);
+  restart.after(button, panel);
+  // Offered with Start again, while the run's recording is there.
+  const offer = () => { button.hidden = restart.hidden || !(page.recording && page.recording()); };
+  new MutationObserver(offer).observe(restart, { attributes: true, attributeFilter: ['hidden'] });
+  offer();
   button.addEventListener('mousedown', (e) => e.preventDefault());
   cancel.addEventListener('mousedown', (e) => e.preventDefault());
 

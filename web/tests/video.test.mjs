@@ -2,7 +2,8 @@
 // and saves a video that Debian's ffmpeg decodes natively: 1600x1200 at 60
 // a second, one frame per refresh of the run (the cadence firedemo-capture
 // --video takes at 60), each within 38 dB of the nearest-neighbour
-// enlargement of the native capture's picture; Cancel stops it.
+// enlargement of the native capture's picture; Cancel stops it. It is
+// offered where a run has ended, beside Start again.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -78,7 +79,7 @@ test('Save video saves the run made again, a video every frame of which is the n
   const started = Date.now();
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: 120000 }),
-    page.locator('button', { hasText: 'Save video' }).click(),
+    page.locator('#ended button', { hasText: 'Save video' }).click(),
   ]);
   const file = join(scratch, download.suggestedFilename());
   await download.saveAs(file);
@@ -112,6 +113,7 @@ test('Save video saves the run made again, a video every frame of which is the n
 });
 
 test('Cancel stops the video and saves nothing', async () => {
+  assert.equal(await page.locator('#ended button', { hasText: 'Save video' }).isVisible(), true);
   await page.evaluate(() => window.firedemo.saveVideo());
   await page.waitForFunction(() => window.firedemo.video.state === 'making');
   let downloaded = false;
