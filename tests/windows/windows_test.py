@@ -62,8 +62,9 @@ class Unpacked(unittest.TestCase):
             if name.endswith(".exe"):
                 os.chmod(os.path.join(cls.folder, name), 0o755)
         cls.capture = os.path.join(cls.folder, "firedemo-capture.exe")
-        cls.work = os.path.join(cls.root, "outputs ÿ")
-        os.mkdir(cls.work)
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="outputs ÿ ", dir=self.root)
 
     @classmethod
     def tearDownClass(cls):
@@ -121,6 +122,9 @@ class ZipCaptureTest(Unpacked):
                     run.send_signal(signal.SIGINT)
                     time.sleep(0.2)
                 self.assertEqual(run.wait(timeout=60), 130, run.stderr.read().decode(errors="replace"))
+                run.stderr.close()
+                if run.stdout:
+                    run.stdout.close()
                 self.assertEqual(os.path.exists(gif), not blocked)
                 self.assertEqual(os.path.exists(gif + ".partial"), blocked)
                 if not blocked:
