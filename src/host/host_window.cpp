@@ -373,7 +373,6 @@ int64_t Now() { return win.player.time().Now(RealNow()); }
 // Paused, the clock stands still and only the window's events are taken;
 // in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
-  const window_watchdog::InSdl inSdl;
   for (;;) {
     const TimeControl& time = win.player.time();
     if (time.Paused()) {
@@ -400,7 +399,6 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
-  const window_watchdog::InSdl inSdl;
   if (mode == kModeGraphics && win.window == nullptr) {
     OpenWindow();
     UpdateTitle();
@@ -416,7 +414,6 @@ void EnterMode(uint8_t mode) {
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
-  const window_watchdog::InSdl inSdl;
   if (win.window == nullptr) return;
   PumpEvents();
   win.refresh = last;
@@ -427,7 +424,6 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
 }
 
 void PollInput(bool) {
-  const window_watchdog::InSdl inSdl;
   if (win.window != nullptr) PumpEvents();
   if (win.player.Poll()) UpdateTitle();
 }
@@ -462,7 +458,6 @@ bool Start(const options::Options& options) {
   // The watchdog from here on: a connection that hangs still ends within a
   // second of a signal.
   window_watchdog::Start();
-  const window_watchdog::InSdl inSdl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
   // SDL falls back to drivers that show nothing; only the user may choose them.
   const char* driver = SDL_GetCurrentVideoDriver();
