@@ -75,7 +75,8 @@
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
     // async (file) => ({ name, bytes }) or null when the file is not for it,
-    // or ({ note }) for a file it can only tell about.
+    // or ({ note }) for a file it can only tell about; a made file may carry
+    // a note too. useFiles (set below) runs the demo with files, as a drop.
     // Such a module is a file of its own in web/, listed with the page's
     // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
@@ -593,14 +594,9 @@
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
           const made = await convert(file);
-          if (made && made.note) {  // a file it can only explain
-            notes.push(made.note);
-            break;
-          }
-          if (made) {
-            file = new File([made.bytes], made.name);
-            break;
-          }
+          if (made && made.note) notes.push(made.note);  // what it made, or why it made nothing
+          if (made && made.bytes) file = new File([made.bytes], made.name);
+          if (made) break;
         }
       }
       if (!DATA_NAMES.includes(file.name)) {
@@ -634,6 +630,8 @@
     }
     restartWith(chosen, notes.join('\n'));
   }
+
+  status.useFiles = (files) => useFiles(files).catch((e) => say(`The files could not be read: ${e.message}`));
 
   let dragDepth = 0;
   window.addEventListener('dragenter', (e) => { e.preventDefault(); dragDepth += 1; dropCover.hidden = false; });
