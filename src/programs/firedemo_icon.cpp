@@ -1,10 +1,14 @@
 // firedemo-icon OUTDIR: writes the program's icon as OUTDIR/firedemo.png (for
 // the desktop's icon theme) and OUTDIR/firedemo_icon.inc (its RGBA bytes, for
-// the window to show without reading a file).
+// the window to show without reading a file) and OUTDIR/firedemo.ico (the
+// same PNG in an icon file, for the Windows programs' resources).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets.h"
@@ -29,9 +33,31 @@ int main(int argc, char** argv) {
   image.width = kSize;
   image.height = kSize;
   image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, (dir + "/firedemo.png").c_str(), 0, rgba.data(), kSize * 4, nullptr)) {
-    std::fprintf(stderr, "firedemo-icon: %s/firedemo.png: %s\n", dir.c_str(), image.message);
+  std::vector<uint8_t> png(kSize * kSize * 4 + 4096);
+  png_alloc_size_t pngSize = png.size();
+  if (!png_image_write_to_memory(&image, png.data(), &pngSize, 0, rgba.data(), kSize * 4, nullptr)) {
+    std::fprintf(stderr, "firedemo-icon: the PNG: %s\n", image.message);
     return 1;
+  }
+  png.resize(pngSize);
+  // An icon file of one entry holding the PNG as it is (Windows Vista on).
+  const uint32_t size = static_cast<uint32_t>(pngSize), offset = 6 + 16;
+  // clang-format off
+  const uint8_t header[22] = {0, 0, 1, 0, 1, 0,                 // an icon file of one image
+                              kSize, kSize, 0, 0, 1, 0, 32, 0,  // 64x64, true colour, 32 bits
+                              uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
+                              uint8_t(offset), 0, 0, 0};
+  // clang-format on
+  std::vector<uint8_t> ico(sizeof header + png.size());
+  std::copy(png.begin(), png.end(), std::copy(std::begin(header), std::end(header), ico.begin()));
+  for (const auto& [name, bytes] : {std::pair{"firedemo.png", &png}, std::pair{"firedemo.ico", &ico}}) {
+    const std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written = f != nullptr && std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    if (f == nullptr || std::fclose(f) != 0 || !written) {
+      std::fprintf(stderr, "firedemo-icon: cannot write %s\n", path.c_str());
+      return 1;
+    }
   }
   const std::string inc = dir + "/firedemo_icon.inc";
   std::FILE* f = std::fopen(inc.c_str(), "w");

@@ -1,6 +1,7 @@
 // The command line of every program: one parser, each program naming the options it takes.
 #include "programs/options.h"
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -17,14 +18,10 @@ constexpr unsigned kCaptures = kCapture | kCaptureNode;
 constexpr int kLargestWindow = 16384;  // pixels per side
 
 bool WholeNumber(const std::string& text, int64_t top, int64_t& n) {
-  if (text.empty() || text.size() > 19) return false;
-  n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (n > (top - (c - '0')) / 10) return false;
-    n = n * 10 + (c - '0');
-  }
-  return true;
+  if (text.empty() || text.size() > 19 || text[0] < '0' || text[0] > '9') return false;  // no sign
+  const char* end = text.data() + text.size();
+  const auto [stop, failed] = std::from_chars(text.data(), end, n);
+  return failed == std::errc() && stop == end && n <= top;
 }
 
 // Each taker stores one option's value; false with the reason, which the
@@ -72,6 +69,18 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
     o.aspect = Aspect::kSquare;
   } else {
     error = "'" + value + "' is neither 4:3 nor square";
+    return false;
+  }
+  return true;
+}
+
+bool TakeLook(const std::string& value, Options& o, std::string& error) {
+  if (value == "crisp") {
+    o.look = Look::kCrisp;
+  } else if (value == "crt") {
+    o.look = Look::kCrt;
+  } else {
+    error = "'" + value + "' is neither crisp nor crt";
     return false;
   }
   return true;
@@ -125,6 +134,10 @@ const Entry kEntries[] = {
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"
    "square shows each of the 320x200 pixels square",
    TakeAspect},
+  {"--look", "crisp|crt", kWindow,
+   "crisp (default): sharp pixels; crt: as a VGA monitor\n"
+   "showed them, two lines a row, glow and mask (L switches)",
+   TakeLook},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
   {"--record", "FILE", kWindow,

@@ -17,6 +17,7 @@ enum Program : unsigned {
 };
 
 enum class Aspect { k4x3, kSquare };
+enum class Look { kCrisp, kCrt };
 
 struct Options {
   bool help = false;
@@ -32,6 +33,7 @@ struct Options {
   int scale = 0;                          // --scale; 0: not given
   bool integer = false;                   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
+  Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
   std::string screenshots = ".";  // folder for F12's pictures
   std::string record;             // --record FILE: the session's keys, by picture
 

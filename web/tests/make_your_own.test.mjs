@@ -53,8 +53,9 @@ test('a dropped picture the converter refuses is answered with the reason, and t
     transfer.items.add(new File([new Uint8Array([...head, ...new Array(60).fill(0)])], 'logo.png'));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, PNG);
-  await page.waitForFunction(() => /Nothing to use in logo\.png/.test(document.getElementById('messages').textContent));
+  await page.waitForFunction(() => /logo\.png: not a PNG/.test(document.getElementById('messages').textContent));
   assert.match(await messages(), /logo\.png: not a PNG, JPEG, TGA or BMP picture/);
+  assert.doesNotMatch(await messages(), /Nothing to use/, 'a contradicting answer');
   const { state, starts: after } = await page.evaluate(() => window.firedemo);
   assert.equal(state, 'running');
   assert.equal(after, starts, 'the demo was started again');
