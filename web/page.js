@@ -535,6 +535,7 @@
     if (!event.ctrlKey && !event.altKey && !event.metaKey) {
       const viewer = {
         p: togglePause, P: togglePause, Pause: togglePause, '.': step,
+        l: () => window.firedemoLook.toggle(), L: () => window.firedemoLook.toggle(),
         '-': () => slowDown(1), '+': () => slowDown(-1), '=': () => slowDown(-1),
       }[event.key];
       if (viewer) {
