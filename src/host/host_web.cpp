@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/scene_layout.h"
+#include "files/data_check.h"
 #include "files/recording.h"
 #include "host/page.h"
 #include "pc/host.h"
@@ -307,6 +309,12 @@ namespace page {
 
 bool StartSession() {
   machine::LogKeysRead(true);
+  // Files given under a data file's name that the demo cannot read as meant
+  // are named, with what is wrong; the demo reads them all the same.
+  for (const char* name : scene::kDataFiles) {
+    const std::string problem = data_check::ProblemOfFile(name, name);
+    if (!problem.empty()) std::fprintf(stderr, "firedemo: warning: %s: %s\n", name, problem.c_str());
+  }
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   std::string error;
