@@ -19,7 +19,7 @@
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"
 #include "host/headless.h"
-#include "host/window_scaler.h"
+#include "present/window_scaler.h"
 #include "image/fire.h"
 #include "image/image_draw.h"
 #include "pc/machine.h"

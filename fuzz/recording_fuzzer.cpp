@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/recording.h"
+#include "files/recording.h"
 #include "require.h"
 
 namespace {

@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
 # Installs what the web page needs to build and test on Debian or Ubuntu.
 # Node and npm count as there when their commands are, whichever package
-# brought them.
+# brought them. The page's tests need Node.js 20 or later (Playwright and
+# node --test's options); where the system's is older (Debian 12 has 18),
+# Node.js 20 comes from the npm registry's node package into /usr/local,
+# ahead of the system's on the PATH.
 set -euo pipefail
+node_version=20.20.2
 packages=(emscripten chromium)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 "$(dirname "${BASH_SOURCE[0]}")/apt-install.sh" "${packages[@]}"
+
+node_major() { node -p 'process.versions.node.split(".")[0]'; }
+[ "$(node_major)" -ge 20 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "firedemo: Node.js 20 or later must be installed first: run this as root, or install sudo" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
+echo "firedemo: installing Node.js $node_version from the npm registry into /usr/local" \
+  "(the page's tests need 20 or later; this system's is $(node --version))" >&2
+$sudo npm install --global --prefix /usr/local --no-audit --no-fund --loglevel=error "node@$node_version" >/dev/null
+hash -r
+if [ "$(node_major)" -lt 20 ]; then
+  echo "firedemo: Node.js $node_version is in /usr/local/bin, but $(command -v node) comes first on the PATH:" \
+    "put /usr/local/bin before it" >&2
+  exit 1
+fi

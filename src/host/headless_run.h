@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/options.h"
-#include "host/recording.h"
+#include "programs/options.h"
+#include "files/recording.h"
 
 namespace firedemo::headless {
 

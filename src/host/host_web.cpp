@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "programs/options.h"
 #include "host/page.h"
-#include "host/recording.h"
-#include "host/shown_picture.h"
-#include "host/time_control.h"
-#include "host/window_scaler.h"
+#include "files/recording.h"
+#include "present/shown_picture.h"
+#include "player/time_control.h"
+#include "present/window_scaler.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "host/recording.h"
-#include "host/screenshot.h"
-#include "host/shown_picture.h"
+#include "files/recording.h"
+#include "present/screenshot.h"
+#include "present/shown_picture.h"
 #include "host/signals.h"
-#include "host/time_control.h"
+#include "player/time_control.h"
 #include "host/window.h"
-#include "host/window_scaler.h"
+#include "present/window_scaler.h"
 #include "host/window_watchdog.h"
 #include "pc/host.h"
 #include "pc/keys.h"
@@ -146,6 +146,24 @@ void SetFullScreen(bool full) {
     if (!full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
   }
   win.needsFullRedraw = true;
+}
+
+// Without WAYLAND_SOCKET, an absolute WAYLAND_DISPLAY or an XDG_RUNTIME_DIR
+// no Wayland compositor can be reached, and libwayland says so on standard
+// error while SDL probes it: SDL then tries its other drivers in their order.
+void SkipUnreachableWayland() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (std::getenv("WAYLAND_SOCKET") != nullptr || (display != nullptr && display[0] == '/') ||
+      (runtime != nullptr && runtime[0] == '/')) {
+    return;
+  }
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (std::strcmp(name, "wayland") != 0) others += (others.empty() ? "" : ",") + std::string(name);
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
 }
 
 // Says so; the session never began, so an earlier recording of its name stays.
@@ -534,6 +552,7 @@ bool Start(const options::Options& options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr || *asked == '\0') SkipUnreachableWayland();
   // The watchdog from here on: a connection that hangs still ends within a
   // second of a signal.
   window_watchdog::Start();

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "host/options.h"
+#include "programs/options.h"
 
 namespace firedemo::window {
 

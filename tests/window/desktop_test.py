@@ -221,7 +221,10 @@ class DesktopTest(XvfbTestCase):
         self.assertGreaterEqual(len(os.listdir(folder)), 3)  # the recording and at least one screenshot pair
 
     def test_without_a_display_it_says_so_and_ends_at_once(self):
-        no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        # No XDG_RUNTIME_DIR either, as under a bare root login or CI: libwayland then has words of its own.
+        no_display = {
+            k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")
+        }
         folder = self.temp_folder()
         recording = os.path.join(folder, "session.fdr")
         earlier = "firedemo-recording 1\n5 106\n"
@@ -231,7 +234,7 @@ class DesktopTest(XvfbTestCase):
                     f.write(earlier)
                 r, seconds = run_firedemo(["--record", recording], env=env)
                 self.assertNotEqual(r.returncode, 0)
-                self.assertIn("firedemo: no display to open a window on", r.stderr)
+                self.assertRegex(r.stderr, r"\Afiredemo: no display to open a window on [^\n]*\n\Z")
                 self.assertLess(seconds, 1.0)
                 # A session that never began replaces no earlier recording.
                 with open(recording) as f:

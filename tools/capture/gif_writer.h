@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "frame.h"
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 namespace firedemo::capture {
 

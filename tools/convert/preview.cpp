@@ -13,7 +13,7 @@
 #include "driver/demo.h"
 #include "driver/scene_layout.h"
 #include "host/headless.h"
-#include "host/png_writer.h"
+#include "files/png_writer.h"
 #include "input_file.h"
 #include "pc/machine.h"
 #include "pc/pc.h"

@@ -1,0 +1,297 @@
+// firedemo-convert: makes the demo's data files from everyday pictures and
+// models.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/data_folder.h"
+#include "files/output_file.h"
+#include "input_file.h"
+#include "model_converter.h"
+#include "picture_converter.h"
+#include "preview.h"
+
+namespace firedemo::convert {
+namespace {
+
+const char* const kUsage =
+    "Usage: firedemo-convert picture --as ROLE [OPTION]... INPUT\n"
+    "       firedemo-convert model [OPTION]... INPUT\n"
+    "Makes the demo's data files from everyday pictures and models.\n"
+    "\n"
+    "picture: a PNG, JPEG, TGA or BMP picture becomes the file of ROLE:\n"
+    "  --as mural     the mural, mural.uta, drawn at column 20, row 4: 78 colours\n"
+    "                 and see-through colour 0, at most 300 x 196; colours 1 to 15\n"
+    "                 carry on the fire's magenta (the fire's hottest pixels use\n"
+    "                 them) and the picture may use them too\n"
+    "  --as text      the caption, text.uta, drawn at column 131, row 56: 2 colours\n"
+    "                 and see-through colour 0, at most 189 x 144\n"
+    "  --as chrome    the ball's texture, chrome.uta: 20 colours, stretched to\n"
+    "                 80 x 200 (at most 320 x 200). It is laid on the screen, not\n"
+    "                 turned with the ball: each screen row shows the same texture\n"
+    "                 row (the ball starts on rows 43 to 111) and each face reads\n"
+    "                 along it from its left end\n"
+    "  The mural and the caption keep their proportions and are only ever made\n"
+    "  smaller; pixels under half opacity become the see-through colour (for the\n"
+    "  chrome they are laid over black).\n"
+    "  --dither       dither the colours (default: each pixel its nearest colour)\n"
+    "  --max WxH      a smaller box than the role's (the chrome: its size)\n"
+    "  --at X,Y       put the mural or the caption with its top left corner at\n"
+    "                 column X, row Y of the screen, at or right of and below the\n"
+    "                 scene's place for it (see-through pixels fill the gap; the\n"
+    "                 box then ends at the screen's edges)\n"
+    "  --no-squeeze   keep the rows as they are: by default the height is made 5/6,\n"
+    "                 as the demo is shown at 4:3 with pixels 1.2 times as tall as\n"
+    "                 wide\n"
+    "\n"
+    "model: a model in any format assimp reads (OBJ, STL, PLY, glTF, 3DS and more)\n"
+    "becomes ball.mdl: all its meshes in one, triangulated, simplified to at most\n"
+    "300 triangles keeping the outline, centred, scaled alike along every axis,\n"
+    "y up and z towards the viewer as in most formats; each face keeps the file's\n"
+    "winding (outward, as the built-in ball's, for most files), though the demo\n"
+    "draws both sides and hides the half farther than the model's centre. It\n"
+    "prints the triangle counts before and after and the scale used.\n"
+    "  --size N       half the longest side in the demo's units, 1 to 127\n"
+    "                 (default 59, the built-in ball's)\n"
+    "  --slot N       the image slot that textures every face, 0 to 4\n"
+    "                 (default 4, chrome.uta)\n"
+    "\n"
+    "Both:\n"
+    "  -o, --output FILE  where to write (default: the demo's name for the file in\n"
+    "                     the current folder; - for standard output)\n"
+    "  --preview FILE.png also write the demo's picture at loop frame 18 with the\n"
+    "                     new file in place\n"
+    "  --data DIR         where the preview takes the other data files from\n"
+    "                     (default: where the demo would: the current folder when\n"
+    "                     it holds any of them, else the demo's own)\n"
+    "  --help             show this and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Files are written whole or not at all. Exit status: 0 when done, 1 when a\n"
+    "file cannot be written, 2 for a bad command line or an input it cannot use.\n";
+
+struct Options {
+  std::string mode;
+  std::string input;
+  std::string output;
+  std::string preview;
+  std::string data;
+  PictureOptions picture;
+  ModelOptions model;
+  bool help = false;
+  bool version = false;
+};
+
+bool WholeNumber(const std::string& text, int lo, int hi, int& value) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::stoi(text);
+  return value >= lo && value <= hi;
+}
+
+bool Box(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  return x != std::string::npos && WholeNumber(text.substr(0, x), 1, 9999, width) &&
+         WholeNumber(text.substr(x + 1), 1, 9999, height);
+}
+
+// "-" is standard output; other names are the same file when they lead
+// to the same place.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == "-" || b == "-") return a == b;
+  std::error_code error;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+  return !error && first == std::filesystem::weakly_canonical(b, error) && !error;
+}
+
+bool Parse(int argc, char** argv, Options& o, std::string& error) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "-o" || a == "--output") {
+      if (!value(o.output)) return false;
+    } else if (a == "--preview") {
+      if (!value(o.preview)) return false;
+    } else if (a == "--data") {
+      if (!value(o.data)) return false;
+    } else if (a == "--as") {
+      if (!value(v)) return false;
+      if ((o.picture.role = FindRole(v)) == nullptr) {
+        error = "--as takes chrome, mural or text, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--dither") {
+      o.picture.dither = true;
+    } else if (a == "--no-squeeze") {
+      o.picture.squeeze = false;
+    } else if (a == "--max") {
+      if (!value(v)) return false;
+      if (!Box(v, o.picture.boxWidth, o.picture.boxHeight)) {
+        error = "--max takes WIDTHxHEIGHT, such as 160x40, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--at") {
+      if (!value(v)) return false;
+      const size_t comma = v.find(',');
+      if (comma == std::string::npos || !WholeNumber(v.substr(0, comma), 0, 319, o.picture.column) ||
+          !WholeNumber(v.substr(comma + 1), 0, 199, o.picture.row)) {
+        error = "--at takes COLUMN,ROW of the screen, such as 160,124, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      if (!WholeNumber(v, 1, kMaxSize, o.model.size)) {
+        error = "--size takes a whole number from 1 to " + std::to_string(kMaxSize) + ", not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--slot") {
+      if (!value(v)) return false;
+      if (!WholeNumber(v, 0, 4, o.model.slot)) {
+        error = "--slot takes an image slot from 0 to 4, not '" + v + "'";
+        return false;
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option " + a;
+      return false;
+    } else {
+      operands.push_back(a);
+    }
+  }
+  if (o.help || o.version) return true;
+  if (operands.empty() || (operands[0] != "picture" && operands[0] != "model")) {
+    error = operands.empty() ? "say picture or model" : "'" + operands[0] + "' is neither picture nor model";
+    return false;
+  }
+  o.mode = operands[0];
+  if (operands.size() != 2) {
+    error = operands.size() < 2 ? "no input file given" : "one input file at a time";
+    return false;
+  }
+  o.input = operands[1];
+  const bool picture = o.mode == "picture";
+  if (picture && o.picture.role == nullptr) {
+    error = "picture needs --as chrome, --as mural or --as text";
+    return false;
+  }
+  for (const char* option : {"--as", "--dither", "--no-squeeze", "--max", "--at", "--size", "--slot"}) {
+    const bool forPictures = std::strcmp(option, "--size") != 0 && std::strcmp(option, "--slot") != 0;
+    for (const std::string& a : args) {
+      if (a == option && forPictures != picture) {
+        error = std::string(option) + " is for " + (forPictures ? "pictures" : "models");
+        return false;
+      }
+    }
+  }
+  const Role* role = o.picture.role;
+  const bool given = o.picture.boxWidth > 0;
+  if (picture && given &&
+      (o.picture.boxWidth > role->maxWidth || o.picture.boxHeight > role->maxHeight ||
+       o.picture.boxWidth < role->minSide || o.picture.boxHeight < role->minSide)) {
+    error = "--max for the " + std::string(role->name) + " is at most " + std::to_string(role->maxWidth) + "x" +
+            std::to_string(role->maxHeight) + (role->minSide > 1 ? " and at least 2x2" : "");
+    return false;
+  }
+  if (picture && o.picture.column >= 0 &&
+      (role->column < 0 || o.picture.column < role->column || o.picture.row < role->row)) {
+    error = role->column < 0
+                ? "--at is for the mural and the caption: the chrome is a texture"
+                : "--at for the " + std::string(role->name) + " is at column " + std::to_string(role->column) +
+                      ", row " + std::to_string(role->row) + " or right of and below it";
+    return false;
+  }
+  if (o.output.empty()) o.output = picture ? o.picture.role->fileName : "ball.mdl";
+  if (!o.preview.empty() && SameFile(o.output, o.preview)) {
+    error = "-o and --preview name the same file, " + o.preview;
+    return false;
+  }
+  return true;
+}
+
+int Run(const Options& o) {
+  std::string bytes, error, summary;
+  std::string output;
+  if (!ReadPlainFile(o.input, bytes, error)) {
+    std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
+    return 2;
+  }
+  std::error_code ignored;
+  if (!o.data.empty() && !std::filesystem::is_directory(o.data, ignored)) {
+    std::fprintf(stderr, "firedemo-convert: --data %s: not a folder\n", o.data.c_str());
+    return 2;
+  }
+  const char* fileName = nullptr;
+  if (o.mode == "picture") {
+    IndexedPicture picture;
+    if (!ConvertPicture(bytes, o.picture, picture, error)) {
+      std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
+      return 2;
+    }
+    output = EncodeUta(picture);
+    fileName = o.picture.role->fileName;
+    summary = o.input + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
+              std::to_string(picture.colours.size()) + (picture.colours.size() == 1 ? " colour" : " colours");
+  } else {
+    ModelReport report;
+    if (!ConvertModel(o.input, o.model, output, report, error)) {
+      std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
+      return 2;
+    }
+    fileName = "ball.mdl";
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%.6g", report.scale);
+    summary = o.input + ": " + std::to_string(report.trianglesIn) + " triangles, " +
+              std::to_string(report.trianglesOut) + " after simplifying; scale " + scale +
+              " (demo units per model unit)";
+  }
+  // Opened only now: a refused input leaves the output as it was.
+  host::OutputFile file;
+  if (!file.Open(o.output, error) || !file.Write(output.data(), output.size()) || !file.Commit(error)) {
+    if (file.Failed()) error = file.FailureMessage();
+    std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
+    return 1;
+  }
+  // With the file on standard output, this line goes to standard error.
+  std::printf("%s; wrote %s\n", summary.c_str(), o.output == "-" ? "standard output" : o.output.c_str());
+  if (!o.preview.empty()) {
+    const std::string data = data_folder::Choose(o.data, nullptr);
+    if (!WritePreview(o.preview, data, fileName, output, kPreviewFrames, error)) {
+      std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace firedemo::convert
+
+int main(int argc, char** argv) {
+  using namespace firedemo::convert;
+  Options options;
+  std::string error;
+  if (!Parse(argc, argv, options, error)) {
+    std::fprintf(stderr, "firedemo-convert: %s\nTry 'firedemo-convert --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.help || options.version) {
+    std::fputs(options.help ? kUsage : "firedemo-convert " FIREDEMO_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failed write
+  }
+  return Run(options);
+}

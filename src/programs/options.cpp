@@ -1,0 +1,309 @@
+// The command line of every program: one parser, each program naming the options it takes.
+#include "programs/options.h"
+
+#include <cstdio>
+#include <limits>
+
+#ifndef FIREDEMO_VERSION
+#error "FIREDEMO_VERSION comes from the project's version in CMake"
+#endif
+
+namespace firedemo::options {
+
+namespace {
+
+constexpr unsigned kEvery = kWindow | kCapture | kCaptureNode;
+constexpr unsigned kCaptures = kCapture | kCaptureNode;
+constexpr int kLargestWindow = 16384;  // pixels per side
+
+bool WholeNumber(const std::string& text, int64_t top, int64_t& n) {
+  if (text.empty() || text.size() > 19) return false;
+  n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    if (n > (top - (c - '0')) / 10) return false;
+    n = n * 10 + (c - '0');
+  }
+  return true;
+}
+
+// Each taker stores one option's value; false with the reason, which the
+// parser puts after the option's name.
+using Taker = bool (*)(const std::string& value, Options& options, std::string& error);
+
+bool NonEmpty(const std::string& value, std::string& target, std::string& error) {
+  if (value.empty()) {
+    error = "needs a non-empty value";
+    return false;
+  }
+  target = value;
+  return true;
+}
+
+bool TakeWindow(const std::string& value, Options& o, std::string& error) {
+  const size_t x = value.find('x');
+  int64_t w = 0, h = 0;
+  if (x == std::string::npos || !WholeNumber(value.substr(0, x), kLargestWindow, w) ||
+      !WholeNumber(value.substr(x + 1), kLargestWindow, h) || w < 320 || h < 200) {
+    error = "'" + value + "' is not a size WIDTHxHEIGHT from 320x200 to 16384x16384";
+    return false;
+  }
+  o.windowWidth = static_cast<int>(w);
+  o.windowHeight = static_cast<int>(h);
+  o.scale = 0;
+  return true;
+}
+
+bool TakeScale(const std::string& value, Options& o, std::string& error) {
+  int64_t n = 0;
+  if (!WholeNumber(value, 51, n) || n < 1) {
+    error = "'" + value + "' is not a whole number from 1 to 51";
+    return false;
+  }
+  o.scale = static_cast<int>(n);
+  o.windowWidth = o.windowHeight = 0;
+  return true;
+}
+
+bool TakeAspect(const std::string& value, Options& o, std::string& error) {
+  if (value == "4:3") {
+    o.aspect = Aspect::k4x3;
+  } else if (value == "square") {
+    o.aspect = Aspect::kSquare;
+  } else {
+    error = "'" + value + "' is neither 4:3 nor square";
+    return false;
+  }
+  return true;
+}
+
+bool TakeFrames(const std::string& value, Options& o, std::string& error) {
+  // N + 1 refreshes are counted, so N itself stays one below the top.
+  constexpr int64_t kMaxFrames = std::numeric_limits<int64_t>::max() - 1;
+  const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  const size_t first = value.find_first_not_of('0');  // leading zeros change nothing
+  int64_t n = 0;
+  if (digits && first != std::string::npos && !WholeNumber(value.substr(first), kMaxFrames, n)) {
+    error = "'" + value + "' is too large (at most " + std::to_string(kMaxFrames) + ")";
+    return false;
+  }
+  if (!digits || n < 1) {
+    error = "'" + value + "' is not a whole number of at least 1";
+    return false;
+  }
+  o.frames = n;
+  o.framesGiven = true;
+  return true;
+}
+
+struct Entry {
+  const char* name;
+  const char* value;  // what the value is, in the help; nullptr for a switch
+  unsigned programs;
+  const char* help;  // lines after the first are indented under it
+  Taker take;        // nullptr for --help and --version
+};
+
+// clang-format off
+const Entry kEntries[] = {
+  {"--data", "DIR", kEvery,
+   "folder with ball.mdl, chrome.uta, mural.uta and\n"
+   "text.uta (default: the current folder when it holds\n"
+   "any of them, otherwise the installed data folder)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.data, e); }},
+  {"--fullscreen", nullptr, kWindow, "start full screen (Alt+Enter switches)",
+   [](const std::string&, Options& o, std::string&) { return o.fullscreen = true; }},
+  {"--window", "WxH", kWindow,
+   "window size in pixels, at least 320x200 (default:\n"
+   "1280x960, or the largest multiple of 320x240 the\n"
+   "screen has room for; of 320x200 with --aspect square)",
+   TakeWindow},
+  {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 51", TakeScale},
+  {"--integer", nullptr, kWindow, "only whole-number scale factors, black borders around",
+   [](const std::string&, Options& o, std::string&) { return o.integer = true; }},
+  {"--aspect", "4:3|square", kWindow,
+   "4:3 (default) shows the picture as a 4:3 monitor did;\n"
+   "square shows each of the 320x200 pixels square",
+   TakeAspect},
+  {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
+  {"--record", "FILE", kWindow,
+   "record the session: the keys the demo reads, by\n"
+   "picture, written whole when the demo ends",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.record, e); }},
+  {"--replay", "FILE", kWindow,
+   "play a recording in real time; your keys count\n"
+   "again after its last key (Escape ends it early)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.replay, e); }},
+  {"--frames", "N", kCaptures,
+   "end after the N-th frame, N >= 1 (default 144; with\n"
+   "--replay, where the recording's Escape is read)",
+   TakeFrames},
+  {"--replay", "FILE", kCaptures, "keys from a recording, at the pictures it gives",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.replay, e); }},
+  {"--keys", "TEXT", kCaptures,
+   "keys waiting before start-up, one read per frame;\n"
+   "escapes \\e (Escape), \\0, \\xHH, \\\\",
+   [](const std::string& v, Options& o, std::string& e) { return DecodeKeys(v, o.keys, e); }},
+  {"--raw", "FILE", kCaptures,
+   "per refresh 64000 bytes of video memory, then the\n"
+   "colour table as 256 x red, green, blue (0..63)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.raw, e); }},
+  {"--png", "DIR", kCapture,
+   "DIR/frame-00000.png and on, indexed 320x200; the\n"
+   "frames of an earlier run in DIR are removed first",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.png, e); }},
+  {"--gif", "FILE", kCapture,
+   "animated GIF at the demo's speed (frames at every\n"
+   "1/50 s, repeats merged)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.gif, e); }},
+  {"--rgb", "FILE", kCapture, "raw 320x200 24-bit frames for a video encoder",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.rgb, e); }},
+  {"--help", nullptr, kEvery, "this text, then end", nullptr},
+  {"--version", nullptr, kEvery, "the program's name and version, then end", nullptr},
+};
+// clang-format on
+
+constexpr size_t kHelpColumn = 24;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Checks between options, once all are read.
+bool CheckTogether(const Options& o, std::string& error) {
+  if (o.raw == "-" && o.rgb == "-") {
+    error = "--raw and --rgb cannot both write to standard output";
+    return false;
+  }
+  if (!o.replay.empty() && !o.keys.empty()) {
+    error = "--keys and --replay cannot be used together (a replay gives every key)";
+    return false;
+  }
+  if (o.gif == "-" || o.png == "-") {
+    error = "--gif and --png write files, not standard output";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeKeys(const std::string& text, std::string& keys, std::string& error) {
+  keys.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      keys += text[i];
+      continue;
+    }
+    if (++i == text.size()) {
+      error = "a backslash ends the text (write \\\\ for one)";
+      return false;
+    }
+    switch (text[i]) {
+      case 'e': keys += '\x1b'; break;
+      case '0': keys += '\0'; break;
+      case '\\': keys += '\\'; break;
+      case 'x': {
+        const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+          error = "\\x needs two hex digits";
+          return false;
+        }
+        keys += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default: error = std::string("unknown escape \\") + text[i] + " (known: \\e \\0 \\xHH \\\\)"; return false;
+    }
+  }
+  return true;
+}
+
+bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Options& options, std::string& error) {
+  options = Options{};
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    std::string value;
+    bool attached = false;
+    const size_t equals = name.find('=');
+    if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+      attached = true;
+    }
+    if (name == "-h") name = "--help";
+    const Entry* entry = nullptr;
+    for (const Entry& e : kEntries) {
+      if (name == e.name && (e.programs & program.program) != 0) entry = &e;
+    }
+    if (entry == nullptr) {
+      error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + name;
+      return false;
+    }
+    if (entry->value == nullptr) {
+      if (attached) {
+        error = name + " takes no value";
+        return false;
+      }
+    } else if (!attached) {
+      if (i + 1 == argc) {
+        error = name + " needs a value (" + entry->value + ")";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (entry->take == nullptr) {
+      (name == "--help" ? options.help : options.version) = true;
+      continue;
+    }
+    std::string reason;
+    if (!entry->take(value, options, reason)) {
+      error = name + ": " + reason;
+      return false;
+    }
+  }
+  return CheckTogether(options, error);
+}
+
+std::string HelpText(const ProgramInfo& program) {
+  std::string text = std::string("usage: ") + program.name + " [options]\n" + program.summary + "\noptions:\n";
+  for (const Entry& e : kEntries) {
+    if ((e.programs & program.program) == 0) continue;
+    std::string head = std::string("  ") + e.name;
+    if (e.value != nullptr) head += std::string(" ") + e.value;
+    head += head.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
+                                          : std::string(kHelpColumn - head.size(), ' ');
+    text += head;
+    for (const char* c = e.help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  if (*program.footnote != '\0') text += std::string("\n") + program.footnote;
+  return text;
+}
+
+const char* Version() { return FIREDEMO_VERSION; }
+
+std::string VersionText(const ProgramInfo& program) { return std::string(program.name) + " " FIREDEMO_VERSION "\n"; }
+
+int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options) {
+  std::string error;
+  if (!Parse(program, argc, argv, options, error)) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name, error.c_str(), program.name);
+    return 2;
+  }
+  if (options.help || options.version) {
+    std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  return -1;
+}
+
+}  // namespace firedemo::options
