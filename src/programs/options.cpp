@@ -1,7 +1,9 @@
 // The command line of every program: one parser, each program naming the options it takes.
 #include "programs/options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #ifndef FIREDEMO_VERSION
@@ -300,8 +302,15 @@ int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* arg
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    errno = 0;
+    if (std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0 &&
+        std::fflush(stdout) == 0) {
+      return 0;
+    }
+    // A full disk or a closed standard output: say so rather than end mute.
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
   }
   return -1;
 }
