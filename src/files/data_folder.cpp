@@ -2,6 +2,7 @@
 #include "files/data_folder.h"
 
 #include <sys/stat.h>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "files/data_check.h"
 
 #ifndef FIREDEMO_DATA_FROM_BIN
 #error "FIREDEMO_DATA_FROM_BIN: the installed data folder relative to the installed programs"
@@ -116,7 +119,9 @@ bool Enter(const std::string& folder, std::string& error, std::string& missing) 
   for (const char* name : kFileNames) {
     struct stat info;
     if (stat(name, &info) != 0) {
-      missing += (missing.empty() ? "" : ", ") + std::string(name);
+      // A link that leads nowhere is missing; one that loops, or a file that
+      // cannot be reached, is there but unreadable (data_check says so).
+      if (errno == ENOENT || errno == ENOTDIR) missing += (missing.empty() ? "" : ", ") + std::string(name);
     } else if (!S_ISREG(info.st_mode)) {
       error = Absolute(name) + " is " + Kind(info.st_mode) + ", not a data file: not reading it";
       return false;
@@ -141,6 +146,15 @@ bool EnterForRun(const char* programName, const std::string& given) {
                  missing.c_str());
   }
   return true;
+}
+
+void WarnOfUnusableFiles(const char* programName) {
+  for (const char* name : kFileNames) {
+    const std::string problem = data_check::Problem(name);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s: warning: %s: %s\n", programName, Absolute(name).c_str(), problem.c_str());
+    }
+  }
 }
 
 }  // namespace firedemo::data_folder
