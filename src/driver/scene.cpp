@@ -21,8 +21,6 @@ namespace {
 
 using namespace scene;
 
-constexpr uint8_t kMatched = '/';
-
 enum Axis : uint8_t { kAxisX, kAxisY, kAxisZ };
 
 // The movement keys, tested in this order; a key acts while its tracker is
@@ -103,7 +101,7 @@ void HandleSceneKey(uint8_t key) {
     if (key == movement.key && within) {
       MoveModel(movement.axis, movement.delta);
       *tracker = static_cast<int16_t>(*tracker + movement.delta);
-      key = kMatched;  // one character moves the model at most once
+      return;  // one character moves the model at most once
     }
   }
 }

@@ -2,6 +2,7 @@
 #include "files/recording.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -33,14 +34,10 @@ std::vector<std::string> Words(const std::string& line) {
 
 // A decimal number of digits only, at most `largest`.
 bool ReadNumber(const std::string& word, int64_t largest, int64_t& value) {
-  if (word.empty()) return false;
-  value = 0;
-  for (char c : word) {
-    if (!IsDigit(c)) return false;
-    if (value > (largest - (c - '0')) / 10) return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
+  if (word.empty() || !IsDigit(word[0])) return false;  // from_chars would take a minus
+  const char* end = word.data() + word.size();
+  const auto [stop, failed] = std::from_chars(word.data(), end, value);
+  return failed == std::errc() && stop == end && value <= largest;
 }
 
 // A word of the file as a message shows it: control bytes made visible, a

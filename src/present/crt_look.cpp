@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "pc/pc.h"
 
@@ -20,6 +21,20 @@ constexpr int kPadding = 2;  // black source columns either side: the taps reach
 const char kShaderSource[] =
 #include "crt_look_glsl.inc"
     ;
+
+// Four floats side by side: SSE2, NEON or SIMD128, or four at a time where there is none.
+constexpr int kLanes = 4;
+typedef float Lanes __attribute__((vector_size(16)));
+typedef uint32_t Words __attribute__((vector_size(16)));
+inline Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+inline Lanes Load(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+// A row of the box's width with room for its last four.
+size_t Padded(int width) { return static_cast<size_t>(width + kLanes - 1) / kLanes * kLanes; }
 
 int FloorDivide(int n, int d) { return n / d - (n % d != 0 && (n < 0) != (d < 0)); }
 
@@ -72,7 +87,7 @@ void CrtLook::Resize(int width, int height, double pixelRatio, bool square) {
     Weights(first, p.spreadSigma, column.spread);
     Weights(first, p.glowSigma, column.glow);
   }
-  for (auto& weights : maskWeight_) weights.resize(boxWidth_);
+  for (auto& weights : maskWeight_) weights.assign(Padded(boxWidth_), 1.0f);
   for (int x = 0; x < boxWidth_; ++x) {
     const int stripe = (x / unit_) % 3;
     for (int c = 0; c < 3; ++c) maskWeight_[c][x] = !mask_ ? 1.0f : c == stripe ? p.maskBright : p.maskDim;
@@ -98,9 +113,9 @@ void CrtLook::Resize(int width, int height, double pixelRatio, bool square) {
     }
   }
   for (int c = 0; c < 3; ++c) {
-    spread_[c].assign(boxWidth_, 0);
-    out_[c].assign(boxWidth_, 0);
-    for (auto& across : across_) across[c].assign(boxWidth_, 0);
+    spread_[c].assign(Padded(boxWidth_), 0);
+    out_[c].assign(Padded(boxWidth_), 0);
+    for (auto& across : across_) across[c].assign(Padded(boxWidth_), 0);
   }
 }
 
@@ -111,7 +126,6 @@ void CrtLook::Draw(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat
       squares_[i][c] = colours_[i][c] * colours_[i][c];
     }
   }
-  const CrtParameters& p = kCrtParameters;
   float source[3][kSourceWidth + 2 * kPadding] = {};
   // Fills source with a row's colours or their squares, black outside the picture.
   auto load = [&](int row, const float(*table)[3]) {
@@ -147,29 +161,39 @@ void CrtLook::Draw(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat
       for (int c = 0; c < 3; ++c) across(source[c], false, spread_[c].data());
       spreadRow = row.source;
     }
-    const float widen = row.bright - row.dim;
-    const float g0 = row.glow[0], g1 = row.glow[1], g2 = row.glow[2], g3 = row.glow[3];
-    for (int c = 0; c < 3; ++c) {
-      const float* s = spread_[c].data();
-      const float* a0 = across_[row.r0 & 3][c].data();
-      const float* a1 = across_[(row.r0 + 1) & 3][c].data();
-      const float* a2 = across_[(row.r0 + 2) & 3][c].data();
-      const float* a3 = across_[(row.r0 + 3) & 3][c].data();
-      const float* m = maskWeight_[c].data();
-      float* out = out_[c].data();
-      for (int x = 0; x < boxWidth_; ++x) {
-        const float line = s[x] * (row.dim + widen * s[x]);
-        const float glow = g0 * a0[x] + g1 * a1[x] + g2 * a2[x] + g3 * a3[x];
-        const float value = std::min(std::max((line + p.glowStrength * glow) * m[x], 0.0f), 1.0f);
-        out[x] = value * 255.0f + 0.5f;
-      }
+    for (int c = 0; c < 3; ++c) Shade(row, c);
+    uint8_t* pixels = dst + static_cast<size_t>(boxY_ + y) * pitch + static_cast<size_t>(boxX_) * 4;
+    for (int x = 0; x < boxWidth_; x += kLanes) {
+      const Words four = Words{format.opaque, format.opaque, format.opaque, format.opaque} |
+                         __builtin_convertvector(Load(out_[0].data() + x), Words) << format.redShift |
+                         __builtin_convertvector(Load(out_[1].data() + x), Words) << format.greenShift |
+                         __builtin_convertvector(Load(out_[2].data() + x), Words) << format.blueShift;
+      std::memcpy(pixels + static_cast<size_t>(x) * 4, &four, static_cast<size_t>(std::min(kLanes, boxWidth_ - x)) * 4);
     }
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(boxY_ + y) * pitch) + boxX_;
-    for (int x = 0; x < boxWidth_; ++x) {
-      pixels[x] = format.opaque | static_cast<uint32_t>(out_[0][x]) << format.redShift |
-                  static_cast<uint32_t>(out_[1][x]) << format.greenShift |
-                  static_cast<uint32_t>(out_[2][x]) << format.blueShift;
-    }
+  }
+}
+
+// One channel of a box row, from the spread row and the four rows of the glow across, into out_ as 0.5 above
+// the byte it rounds to; four pixels at a time in the compilers' vector type (the rows are padded to fours).
+void CrtLook::Shade(const Row& row, int c) {
+  const Lanes dim = Splat(row.dim), widen = Splat(row.bright - row.dim), strength = Splat(kCrtParameters.glowStrength);
+  const Lanes g0 = Splat(row.glow[0]), g1 = Splat(row.glow[1]), g2 = Splat(row.glow[2]), g3 = Splat(row.glow[3]);
+  const Lanes zero = Splat(0.0f), one = Splat(1.0f), scale = Splat(255.0f), half = Splat(0.5f);
+  const float* s = spread_[c].data();
+  const float* a0 = across_[row.r0 & 3][c].data();
+  const float* a1 = across_[(row.r0 + 1) & 3][c].data();
+  const float* a2 = across_[(row.r0 + 2) & 3][c].data();
+  const float* a3 = across_[(row.r0 + 3) & 3][c].data();
+  const float* m = maskWeight_[c].data();
+  float* out = out_[c].data();
+  for (int x = 0; x < boxWidth_; x += kLanes) {
+    const Lanes sx = Load(s + x);
+    const Lanes line = sx * (dim + widen * sx);
+    const Lanes glow = g0 * Load(a0 + x) + g1 * Load(a1 + x) + g2 * Load(a2 + x) + g3 * Load(a3 + x);
+    Lanes value = (line + strength * glow) * Load(m + x);
+    value = value > one ? one : value;
+    value = value < zero ? zero : value;
+    Store(out + x, value * scale + half);
   }
 }
 

@@ -63,6 +63,8 @@ class CrtLook {
     float glow[4];
     float dim, bright;  // the line's weight for a dark and a bright colour
   };
+  void Shade(const Row& row, int c);
+
   int boxX_ = 0, boxY_ = 0, boxWidth_ = 0, boxHeight_ = 0;
   int rowPitch_ = 0, unit_ = 1;
   bool mask_ = false;

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "frame.h"
 #include "files/data_folder.h"
-#include "host/headless.h"
-#include "host/headless_run.h"
-#include "programs/options.h"
 #include "files/output_file.h"
 #include "files/recording.h"
+#include "frame.h"
+#include "host/headless.h"
+#include "host/headless_run.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+#include "programs/options.h"
 #if FIREDEMO_IMAGE_WRITERS
-#include "gif_writer.h"
 #include "files/png_writer.h"
+#include "gif_writer.h"
 #endif
 
 namespace firedemo::capture {
@@ -122,8 +122,9 @@ bool RemoveEarlierFrames(const std::string& dir, std::string& error) {
   while (dirent* entry = readdir(folder)) {
     const std::string name = entry->d_name;
     if (!IsFrameName(name)) continue;
-    if (unlinkat(dirfd(folder), name.c_str(), 0) != 0 && errno != ENOENT) {
-      error = dir + "/" + name + ": " + std::strerror(errno);
+    const std::string path = dir + "/" + name;
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+      error = path + ": " + std::strerror(errno);
       ok = false;
       break;
     }

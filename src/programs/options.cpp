@@ -2,6 +2,7 @@
 #include "programs/options.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -19,14 +20,10 @@ constexpr unsigned kCaptures = kCapture | kCaptureNode;
 constexpr int kLargestWindow = 16384;  // pixels per side
 
 bool WholeNumber(const std::string& text, int64_t top, int64_t& n) {
-  if (text.empty() || text.size() > 19) return false;
-  n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (n > (top - (c - '0')) / 10) return false;
-    n = n * 10 + (c - '0');
-  }
-  return true;
+  if (text.empty() || text.size() > 19 || text[0] < '0' || text[0] > '9') return false;  // no sign
+  const char* end = text.data() + text.size();
+  const auto [stop, failed] = std::from_chars(text.data(), end, n);
+  return failed == std::errc() && stop == end && n <= top;
 }
 
 // Each taker stores one option's value; false with the reason, which the
@@ -74,6 +71,18 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
     o.aspect = Aspect::kSquare;
   } else {
     error = "'" + value + "' is neither 4:3 nor square";
+    return false;
+  }
+  return true;
+}
+
+bool TakeLook(const std::string& value, Options& o, std::string& error) {
+  if (value == "crisp") {
+    o.look = Look::kCrisp;
+  } else if (value == "crt") {
+    o.look = Look::kCrt;
+  } else {
+    error = "'" + value + "' is neither crisp nor crt";
     return false;
   }
   return true;
@@ -127,6 +136,10 @@ const Entry kEntries[] = {
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"
    "square shows each of the 320x200 pixels square",
    TakeAspect},
+  {"--look", "crisp|crt", kWindow,
+   "crisp (default): sharp pixels; crt: as a VGA monitor\n"
+   "showed them, two lines a row, glow and mask (L switches)",
+   TakeLook},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
   {"--record", "FILE", kWindow,
@@ -293,7 +306,15 @@ std::string HelpText(const ProgramInfo& program) {
 
 const char* Version() { return FIREDEMO_VERSION; }
 
-std::string VersionText(const ProgramInfo& program) { return std::string(program.name) + " " FIREDEMO_VERSION "\n"; }
+const char* LicenceText() {
+  return "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string VersionText(const ProgramInfo& program) {
+  return std::string(program.name) + " " FIREDEMO_VERSION "\n" + LicenceText();
+}
 
 int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options) {
   std::string error;
@@ -303,10 +324,9 @@ int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* arg
   }
   if (options.help || options.version) {
     errno = 0;
-    if (std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0 &&
-        std::fflush(stdout) == 0) {
-      return 0;
-    }
+    const bool written = std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0;
+    // A write that failed before the last bytes leaves only the error flag.
+    if (written && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     // A full disk or a closed standard output: say so rather than end mute.
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
                  std::strerror(errno != 0 ? errno : EIO));

@@ -74,7 +74,7 @@ TEST_F(LoopTest, RefreshesAndKeyReadsCarryTheNumberOfThePictureShown) {
   std::vector<int64_t> numbers;
   headless::OnRefresh([&](const uint8_t* vram, const machine::Dac&) {
     shown.push_back(vram[0]);
-    numbers.push_back(machine::PicturesPresented());
+    numbers.push_back(machine::KeyChecks());
   });
   headless::TypeKeys(std::string("a\0K", 3));
   headless::EndAfterRetraceStarts(6);

@@ -31,8 +31,9 @@ FILES = [
     "share/man/man6/firedemo.6.gz", "share/man/man1/firedemo-capture.1.gz",
     "share/doc/firedemo/copyright", "share/doc/firedemo/changelog.gz",
 ]
-PAGES = (("share/man/man6/firedemo.6.gz", "6", "firedemo"),
-         ("share/man/man1/firedemo-capture.1.gz", "1", "firedemo-capture"))
+PAGES = [("share/man/man6/firedemo.6.gz", "6", "firedemo"),
+         ("share/man/man1/firedemo-capture.1.gz", "1", "firedemo-capture")]
+CONVERT_PAGE = ("share/man/man1/firedemo-convert.1.gz", "1", "firedemo-convert")
 
 
 def run(*args, **kwargs):
@@ -159,8 +160,13 @@ class PackagingTest(unittest.TestCase):
         root = os.path.join(self.work, "unpacked")
         run("dpkg-deb", "--extract", deb, root)
         with open(os.path.join(root, "usr/share/doc/firedemo/copyright")) as f:
-            self.assertRegex(f.read(), r"^Format: https://www\.debian\.org/doc/packaging-manuals/"
-                                       r"copyright-format/1\.0/\nUpstream-Name: firedemo\n")
+            copyright = f.read()
+        self.assertRegex(copyright, r"^Format: https://www\.debian\.org/doc/packaging-manuals/"
+                                    r"copyright-format/1\.0/\nUpstream-Name: firedemo\n")
+        # GPL-3.0-or-later, its text from the system's copy
+        self.assertRegex(copyright, r"\nFiles: \*\n[^\n]*\nLicense: GPL-3\+\n")
+        self.assertIn('"/usr/share/common-licenses/GPL-3"', copyright)
+        self.assertTrue(os.path.isfile("/usr/share/common-licenses/GPL-3"))
         version = run("dpkg-deb", "--field", deb, "Version", text=True).stdout.strip()
         with gzip.open(os.path.join(root, "usr/share/doc/firedemo/changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith(f"firedemo ({version}) "), "the changelog lacks this version")
@@ -175,4 +181,8 @@ if __name__ == "__main__":
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     ARGS, rest = parser.parse_known_args()
+    # The converter is built where its libraries are (FIREDEMO_CONVERT).
+    if os.path.exists(os.path.join(ARGS.build, "firedemo-convert")):
+        FILES += ["bin/firedemo-convert", CONVERT_PAGE[0]]
+        PAGES.append(CONVERT_PAGE)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -33,6 +33,7 @@ TEST(OptionsTest, DefaultsLookUpTheDataAnd144FramesWithNoOutput) {
   EXPECT_EQ(o.windowWidth, 0);
   EXPECT_EQ(o.scale, 0);
   EXPECT_EQ(o.aspect, Aspect::k4x3);
+  EXPECT_EQ(o.look, Look::kCrisp);
   EXPECT_EQ(o.screenshots, ".");
 }
 
@@ -63,7 +64,7 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse(kWindowProgram,
                     {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square",
-                     "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
+                     "--look", "crt", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
                     o, error))
       << error;
   EXPECT_EQ(o.record, "r.fdr");
@@ -73,6 +74,7 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   EXPECT_EQ(o.windowWidth, 640);
   EXPECT_EQ(o.windowHeight, 400);
   EXPECT_EQ(o.aspect, Aspect::kSquare);
+  EXPECT_EQ(o.look, Look::kCrt);
   EXPECT_EQ(o.screenshots, "shots");
   // --window and --scale both say the size: the last one holds.
   ASSERT_TRUE(Parse(kWindowProgram, {"--window", "640x400", "--scale", "3", "--aspect=4:3"}, o, error));
@@ -147,6 +149,7 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kWindowProgram, {"--scale", "2.5"}, "--scale"},
       {kWindowProgram, {"--aspect", "16:9"}, "--aspect"},
       {kWindowProgram, {"--aspect"}, "--aspect"},
+      {kWindowProgram, {"--look", "CRT"}, "--look"},
       {kWindowProgram, {"--fullscreen=1"}, "--fullscreen"},
       {kWindowProgram, {"--screenshots="}, "--screenshots"},
   };
@@ -191,8 +194,9 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
     EXPECT_EQ(window.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(window.substr(window.size() - 10), "keys: F12\n");
-  EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n");
-  EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n");
+  EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
+  EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
+  EXPECT_NE(std::string(LicenceText()).find("GPL-3.0-or-later"), std::string::npos);
 }
 
 }  // namespace

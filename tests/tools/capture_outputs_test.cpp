@@ -266,7 +266,7 @@ TEST_F(CaptureOutputsTest, ARefusedRunLeavesNothingBehind) {
                                                   out.File("run.rgb"), "--gif", out.File("no/such/folder.gif")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "firedemo-capture: --gif " + out.File("no/such/folder.gif.partial") + ": No such file or directory\n");
+            "firedemo-capture: --gif " + out.File("no/such/folder.gif") + ": No such file or directory\n");
   EXPECT_EQ(NamesIn(out.path()), std::set<std::string>{});
 }
 

@@ -54,7 +54,7 @@ TEST_F(CaptureRunTest, HelpAndVersionPrintAndSucceedWithoutRunning) {
   r = RunTool(FIREDEMO_CAPTURE, {"--version", "--gif", out.File("a.gif")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("firedemo-capture ", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+  EXPECT_NE(r.out.find("GPL-3.0-or-later"), std::string::npos) << r.out;
   EXPECT_EQ(ReadFile(out.File("a.gif")), "");
 }
 

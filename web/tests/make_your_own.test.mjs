@@ -55,7 +55,7 @@ test('a dropped picture is answered with its command and the demo runs on', asyn
   }, PNG);
   await page.waitForFunction(() => /logo\.png is a picture/.test(document.getElementById('messages').textContent));
   assert.match(await messages(), /Make it one with "firedemo-convert picture --as mural logo\.png"/);
-  assert.match(await messages(), /Nothing to use in logo\.png/);
+  assert.doesNotMatch(await messages(), /Nothing to use/, 'a contradicting answer');
   const { state, starts: after } = await page.evaluate(() => window.firedemo);
   assert.equal(state, 'running');
   assert.equal(after, starts, 'the demo was started again');
