@@ -39,6 +39,5 @@ int main(int argc, char** argv) {
   // with its recording finished.
   host::EndRunOnSignals(kProgram.name);
   if (!window::Start(options)) return host::RunStatus(1);
-  data_folder::WarnOfUnusableFiles(kProgram.name);
   return window::EndStatus(host::RunStatus(RunDemo()));
 }
