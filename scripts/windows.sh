@@ -182,3 +182,19 @@ if [ "$what" = capture ]; then
   exit 0
 fi
 cmake --build "$out/build" -j"$jobs"
+
+# The zip: a folder that runs where it is unpacked. The installer: the same
+# files with Start menu entry, uninstaller and .fdr files opening in replay.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
+name="firedemo-$version-windows-x64"
+rm -rf "$out/stage" "$out/$name.zip"
+cmake --install "$out/build" --prefix "$out/stage/$name" >/dev/null
+(cd "$out/stage" && zip -qr9 "$out/$name.zip" "$name")
+(cd "$out/stage/$name" && for f in *; do printf 'Delete "$INSTDIR\\%s"\n' "$f"; done) >"$out/stage/files.nsh"
+makensis -V2 -DSTAGE="$out/stage/$name" -DICON="$out/build/icon/firedemo.ico" -DFILELIST="$out/stage/files.nsh" \
+  -DOUTFILE="$out/$name-setup.exe" "$out/build/installer.nsi" >"$out/installer.log" || {
+  echo "windows.sh: makensis failed; $out/installer.log ends:" >&2
+  tail -n 20 "$out/installer.log" >&2
+  exit 1
+}
+echo "windows.sh: $out/$name.zip and $out/$name-setup.exe"

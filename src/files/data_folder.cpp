@@ -35,6 +35,17 @@ const char* Kind(FileKind kind) {
   }
 }
 
+// "cannot be read: REASON" for a data file that is there but cannot be
+// opened (no permission, a link that loops); "" when it opens or is missing.
+std::string Unreadable(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (f != nullptr) {
+    std::fclose(f);
+    return "";
+  }
+  return errno == ENOENT || errno == ENOTDIR ? "" : std::string("cannot be read: ") + std::strerror(errno);
+}
+
 }  // namespace
 
 std::string Absolute(const std::string& path) {
@@ -85,7 +96,7 @@ bool Enter(const std::string& folder, std::string& error, std::string& missing) 
     if (kind == FileKind::kMissing) {
       // A link that loops is there but cannot be read: WarnOfUnusableFiles
       // says so, rather than calling it missing.
-      if (data_check::Problem(name).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
+      if (Unreadable(name).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
     } else if (kind != FileKind::kRegular) {
       error = Absolute(name) + " is " + Kind(kind) + ", not a data file: not reading it";
       return false;
@@ -114,10 +125,14 @@ bool EnterForRun(const char* programName, const std::string& given) {
 
 void WarnOfUnusableFiles(const char* programName) {
   for (const char* name : kFileNames) {
-    const std::string problem = data_check::Problem(name);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "%s: warning: %s: %s\n", programName, Absolute(name).c_str(), problem.c_str());
-    }
+    std::string problem = Unreadable(name);
+    if (problem.empty()) problem = data_check::ProblemOfFile(name, name);
+#ifdef __EMSCRIPTEN__
+    const std::string shown = name;  // the page's files are known by their names
+#else
+    const std::string shown = Absolute(name);
+#endif
+    if (!problem.empty()) std::fprintf(stderr, "%s: warning: %s: %s\n", programName, shown.c_str(), problem.c_str());
   }
 }
 

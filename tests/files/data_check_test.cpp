@@ -1,94 +1,108 @@
-// What the programs say of data files the demo would drop without a word.
+// What the data files' check says of pictures and models the demo cannot
+// read as meant, and that it says nothing of good ones.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "files/data_check.h"
-#include "temp_dir.h"
 
 namespace firedemo::data_check {
 namespace {
 
-using test::TempDir;
+using Bytes = std::vector<unsigned char>;
 
-// A colour-mapped 8-bit TGA header: width x height, `entries` colours.
-std::string Header(int width, int height, int entries, int type = 1) {
-  const char h[18] = {0,
-                      1,
-                      static_cast<char>(type),
-                      0,
-                      0,
-                      static_cast<char>(entries),
-                      static_cast<char>(entries >> 8),
-                      24,
-                      0,
-                      0,
-                      0,
-                      0,
-                      static_cast<char>(width),
-                      static_cast<char>(width >> 8),
-                      static_cast<char>(height),
-                      static_cast<char>(height >> 8),
-                      8,
-                      0x20};
-  return std::string(h, sizeof h);
+// A colour-mapped TGA header: type, depth, colours, width x height, then
+// the colour map and the pixels (cut to `size` bytes when given).
+Bytes Texture(int type, int depth, int colours, int width, int height) {
+  Bytes file = {0,
+                1,
+                static_cast<unsigned char>(type),
+                0,
+                0,
+                static_cast<unsigned char>(colours),
+                static_cast<unsigned char>(colours >> 8),
+                24,
+                0,
+                0,
+                0,
+                0,
+                static_cast<unsigned char>(width),
+                static_cast<unsigned char>(width >> 8),
+                static_cast<unsigned char>(height),
+                static_cast<unsigned char>(height >> 8),
+                static_cast<unsigned char>(depth),
+                0x20};
+  file.resize(file.size() + 3 * colours + width * height, 1);
+  return file;
 }
 
-class DataCheckTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(start_, sizeof start_), nullptr);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(start_), 0); }
-  TempDir dir_;
-  char start_[4096];
-};
+std::string Of(const std::string& name, const Bytes& bytes) { return Problem(name, bytes.data(), bytes.size()); }
+std::string Of(const std::string& name, const std::string& text) {
+  return Problem(name, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
 
-TEST_F(DataCheckTest, NamesWhatIsWrongWithEachKindOfBadFile) {
-  const std::string whole = Header(4, 2, 2) + std::string(6 + 8, 'x');
+TEST(DataCheckTest, PicturesTheDemoCannotReadAreNamedWithWhatTheyAre) {
+  Bytes cut = Texture(1, 8, 3, 10, 10);
+  cut.resize(cut.size() - 1);
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png.resize(40, 0);
+  Bytes trueColour = Texture(1, 8, 0, 4, 4);
+  trueColour[1] = 0;
+  trueColour[2] = 2;
+  trueColour[16] = 24;
   const struct {
-    const char* name;
-    std::string bytes;
-    std::string said;  // "" when the file is fine
+    Bytes file;
+    const char* problem;  // the start of what is said
   } cases[] = {
-      {"mural.uta", whole, ""},
-      {"mural.uta", Header(4, 2, 2) + std::string(10, 'x'),
-       "ends after 28 bytes, where its header promises 32; the demo shows a black block"},
-      {"text.uta", Header(4000, 4000, 0).substr(0, 18) + std::string(10, 'x'),
-       "is 4000 x 4000 pixels, where the demo takes 1 to 65535"},
-      {"text.uta", "", "is empty; the demo shows a black block"},
-      {"text.uta", whole.substr(0, 9), "ends after 9 bytes, inside its 18-byte header"},
-      {"chrome.uta", Header(4, 2, 2, 2) + std::string(14, 'x'),
-       "is not a colour-mapped 8-bit TGA picture (colour map type 1, image type 2, 8 bits a pixel); the demo draws "
-       "the ball black"},
-      {"chrome.uta", "\x89PNG\r\n\x1a\n" + std::string(40, '\0'), "is not a colour-mapped 8-bit TGA picture"},
-      {"ball.mdl", "1 2 3 4 5 6 7 8 9 4\n-1 +2 3 4 5 6 7 8 9 4", ""},
-      {"ball.mdl", "1 2 3 4 5 6 7 8 9 4\n1 2 3 x\n", "line 2 holds 3 of the ten numbers a triangle needs"},
-      {"ball.mdl",
-       "\x7f"
-       "ELF\x02\x01",
-       "line 1 holds 0 of the ten numbers"},
-      {"ball.mdl", "", "is empty; the demo shows no ball"},
+      {Texture(1, 8, 3, 10, 10), ""},
+      {Bytes{0, 1, 1}, "cut short: 3 bytes, less than a picture's 18-byte header"},
+      {png, "this is a PNG picture: the demo reads uncompressed colour-mapped TGA"},
+      {trueColour, "this is a true-colour TGA"},
+      {Texture(9, 8, 3, 4, 4), "this is a run-length encoded TGA"},
+      {Texture(1, 16, 3, 4, 4), "this is a TGA of 16 bits a pixel"},
+      {Texture(1, 8, 3, 0, 10), "the picture is 0 x 10, with no pixels"},
+      {Texture(1, 8, 3, 300, 300), "the picture is 300 x 300, more than the 65,535 pixels"},
+      {cut, "cut short: its header promises 127 bytes, and it has 126"},
   };
   for (const auto& c : cases) {
-    dir_.Write(c.name, c.bytes);
-    const std::string problem = Problem(c.name);
-    if (c.said.empty()) {
-      EXPECT_EQ(problem, "") << c.name;
-    } else {
-      EXPECT_EQ(problem.rfind(c.said, 0), 0u) << c.name << ": " << problem;
-    }
-    ASSERT_EQ(unlink(c.name), 0);
+    const std::string said = Of("mural.uta", c.file);
+    EXPECT_EQ(said.substr(0, std::string(c.problem).size()), c.problem) << said;
+    EXPECT_EQ(said.empty(), *c.problem == '\0') << said;
   }
 }
 
-TEST_F(DataCheckTest, AMissingFileIsLeftToTheMissingListAndALinkLoopIsUnreadable) {
-  EXPECT_EQ(Problem("ball.mdl"), "");
-  ASSERT_EQ(symlink("mural.uta", "text.uta"), 0);
-  ASSERT_EQ(symlink("text.uta", "mural.uta"), 0);
-  EXPECT_EQ(Problem("mural.uta").rfind("cannot be read: Too many levels of symbolic links", 0), 0u);
+TEST(DataCheckTest, ModelsNotOfTenNumbersALineAreNamedByTheirFirstWrongLine) {
+  const std::string face = "0 0 0 10 0 0 0 10 0 4\n";
+  std::string many;
+  for (int i = 0; i < 301; ++i) many += face;
+  const struct {
+    std::string file;
+    const char* problem;
+  } cases[] = {
+      {face + face, ""},
+      {face + "-128 127 +5 1 2 3 4 5 6 200", ""},  // the last line without its end; the slot is not a coordinate
+      {face + "\r\n", "line 2 holds 0 numbers, not 10"},
+      {"0 0 0 10 0 0 0 10 0\n" + face + "1 2\n", "line 1 holds 9 numbers, not 10 (and 1 more lines"},
+      {"0 0 0 10 0 0 0 10 0 4 7\n", "line 1 holds 11 numbers, not 10"},
+      {"0 0 0 1O 0 0 0 10 0 4\n", "line 1 has text that is not a number after 3 of its 10 numbers"},
+      {"0 0 0 200 0 0 0 10 0 4\n", "line 1 has 200, outside -128..127"},
+      {std::string(1023, ' ') + face, "line 1 is longer than 1022 characters"},
+      {"v 0 0 0\nf 1 2 3\n", "line 1 has text that is not a number after 0"},
+      {std::string("0 0\0 0", 6), "this is no text (byte 3 is 0)"},
+      {"", ""},  // no triangles, no ball: as meant
+      {many, "301 lines, and the demo reads the first 300"},
+  };
+  for (const auto& c : cases) {
+    const std::string said = Of("ball.mdl", c.file);
+    EXPECT_EQ(said.substr(0, std::string(c.problem).size()), c.problem) << said;
+    EXPECT_EQ(said.empty(), *c.problem == '\0') << said;
+  }
+}
+
+TEST(DataCheckTest, AFileIsReadUpToItsLimitAndAMissingOneIsNotAProblem) {
+  EXPECT_EQ(ProblemOfFile("ball.mdl", "/nonexistent/ball.mdl"), "");
+  EXPECT_NE(ProblemOfFile("mural.uta", "/dev/null"), "");
 }
 
 }  // namespace
