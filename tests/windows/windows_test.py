@@ -75,6 +75,9 @@ class ZipCaptureTest(Unpacked):
     def test_every_output_is_the_native_builds_from_a_folder_of_any_name(self):
         keys = "kkkkkiiizzzjjjaaa\\e"
         run = ["--frames", "120", "--keys", keys]
+        # An earlier run's file is replaced whole.
+        with open(os.path.join(self.work, "run.raw"), "wb") as f:
+            f.write(b"an earlier run")
         # No --data and another current folder: the data files come from
         # beside the .exe.
         result = wine(self.capture, *run, "--png", "frames é", "--gif", "run ü.gif", "--raw", "run.raw", "--rgb",
