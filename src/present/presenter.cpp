@@ -11,6 +11,11 @@ void Presenter::SetLayout(ScalerLayout layout) {
   width_ = height_ = 0;  // laid out again at the next Paint
 }
 
+void Presenter::SetPixelRatio(double ratio) {
+  if (ratio != pixelRatio_) width_ = height_ = 0;
+  pixelRatio_ = ratio;
+}
+
 void Presenter::SetLook(Look look) {
   if (look != look_) paintAll_ = true;
   look_ = look;
@@ -27,15 +32,15 @@ bool Presenter::Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_
   return coloursChanged || frameChanged;
 }
 
-Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format) {
+bool Presenter::Prepare(int width, int height, const PixelFormat& format, bool& all) {
   const bool resized = width != width_ || height != height_;
   const bool formatChanged = !(format == format_);
-  if (!(resized || changed_ || formatChanged || paintAll_)) return Painted::kNothing;  // the screen still shows it
+  if (!(resized || changed_ || formatChanged || paintAll_)) return false;  // the screen still shows it
   if (resized) {
     width_ = width;
     height_ = height;
     scaler_.Resize(width, height, layout_);
-    crt_.Resize(width, height, 1, layout_.square);  // the screen's own pixels
+    crt_.Resize(width, height, pixelRatio_, layout_.square);
   }
   if (coloursChanged_ || formatChanged) {
     for (int i = 0; i < 256; ++i) {
@@ -46,7 +51,21 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
     format_ = format;
     coloursChanged_ = false;
   }
-  const bool all = resized || paintAll_;
+  all = resized || paintAll_;
+  paintAll_ = changed_ = false;
+  return true;
+}
+
+Presenter::Painted Presenter::PaintSource(uint32_t* source, int width, int height, const PixelFormat& format) {
+  bool all = false;
+  if (!Prepare(width, height, format, all)) return Painted::kNothing;
+  for (int i = 0; i < kVideoMemorySize; ++i) source[i] = colours_[frame_[i]];
+  return all ? Painted::kAll : Painted::kBox;
+}
+
+Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format) {
+  bool all = false;
+  if (!Prepare(width, height, format, all)) return Painted::kNothing;
   if (all) {
     for (int y = 0; y < height; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
@@ -62,7 +81,6 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
   } else {
     scaler_.DrawChanges(frame_.data(), colours_, pixels, pitch);  // the rest of the box still shows
   }
-  paintAll_ = changed_ = false;
   return all ? Painted::kAll : Painted::kBox;
 }
 

@@ -36,6 +36,8 @@ class Presenter {
   void SetLayout(ScalerLayout layout);
   void SetLook(Look look);
   Look look() const { return look_; }
+  // Device pixels to a pixel of the user's (a high-DPI screen's scale), for the crt look's layout.
+  void SetPixelRatio(double ratio);
 
   // Takes a refresh's video memory and colours, showing picture number
   // `picture`. True when the picture or the colours differ from the last.
@@ -49,6 +51,12 @@ class Presenter {
   // (the box and black bars) after a resize or PaintAllNext, the box's
   // changes otherwise, nothing when nothing changed. Says which.
   Painted Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format);
+
+  // For a GPU path that draws the look itself: lays the screen out as Paint does and, when anything changed,
+  // writes the picture in its colours (320x200 pixels in format) to source. kAll when the layout changed too
+  // (the crt look's uniforms with it: CrtUniforms(crt(), height)), kBox for another picture.
+  Painted PaintSource(uint32_t* source, int width, int height, const PixelFormat& format);
+  const CrtLook& crt() const { return crt_; }
 
   // The box of the last Paint.
   int boxX() const { return look_ == Look::kCrt ? crt_.boxX() : scaler_.boxX(); }
@@ -66,6 +74,10 @@ class Presenter {
   CrtLook crt_;
   Look look_ = Look::kCrisp;
   ScalerLayout layout_;
+  // Lays out a resized screen and makes the colours; false when the screen still shows what was taken.
+  bool Prepare(int width, int height, const PixelFormat& format, bool& all);
+
+  double pixelRatio_ = 1;
   int width_ = 0, height_ = 0;  // of the last Paint
   PixelFormat format_;
   bool paintAll_ = true;
