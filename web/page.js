@@ -100,6 +100,7 @@
   let replayName = '';      // where it came from, for messages
   let lastRecording = null;  // the recording of the run that ended last
   let runOwnFiles = [];     // the names of the user's files the current run has
+  let runFiles = null;      // name -> bytes: every data file the current run has
 
   // The device pixel box is exact where the browser gives it and agrees
   // with the pixel ratio (an emulated ratio, in tests, it does not know).
@@ -209,6 +210,7 @@
     // The host's messages name the file it replays, which the user never saw.
     const named = (text) => (replay === null ? text : otherFilesNote(text, source, userFiles) || text.split(REPLAY_FILE).join(source));
     runOwnFiles = [...userFiles.keys()];
+    runFiles = files;
     status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
@@ -491,6 +493,8 @@
   // For the tests: the recording and the picture shown.
   status.recording = () => (canRecord(current) ? current.viewer.recording() : lastRecording);
   status.shownPicture = () => (current && current.shownPicture ? current.shownPicture() : null);
+  // For save_video.js: the data files the run was made with.
+  status.runFiles = () => runFiles;
 
   const actions = {
     fullscreen: toggleFullscreen,
