@@ -3,7 +3,7 @@
 // (firedemo-convert.wasm: the command's picture code, libimagequant and zlib
 // from Debian's sources), so a picture gives the bytes the command gives.
 // The role comes from the picture's name, as the command's advice did; a
-// control beside the messages picks another, and a button saves the file.
+// control under the files in use picks another, and a button saves the file.
 // Models are still answered with the command (make_your_own.mjs).
 
 // As the command: larger pictures are refused unread.
@@ -49,42 +49,21 @@ export function convertWith(module, bytes, role, { dither = false, seeThroughBor
 const picked = new Map();
 let last = null;  // { file, role, name, bytes }
 
-function save(name, bytes) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-}
-
-// Beside the messages: the picture's role, to change, and its file, to save.
+// Under the files in use: the picture's role, to change, and its file, to save.
 function showPanel() {
-  let panel = document.getElementById('converted');
-  if (!panel) {
-    panel = document.createElement('div');
-    panel.id = 'converted';
-    panel.className = 'converted';
-    document.getElementById('messages').after(panel);
-  }
-  panel.replaceChildren();
+  const { panel, button } = names.convertedPanel(last.name, last.bytes);
   const label = document.createElement('label');
   label.append(`${last.file.name} as `);
   const select = document.createElement('select');
   select.id = 'converted-role';
   for (const role of Object.keys(names.ROLE_FILES)) {
-    const option = new Option(`${ROLE_NAMES[role]} (${names.ROLE_FILES[role]})`, role, false, role === last.role);
-    select.append(option);
+    select.append(new Option(`${ROLE_NAMES[role]} (${names.ROLE_FILES[role]})`, role, false, role === last.role));
   }
   select.addEventListener('change', () => {
     picked.set(last.file.name, select.value);
     window.firedemo.useFiles([last.file]);
   });
   label.append(select);
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.id = 'converted-save';
-  button.textContent = `Save ${last.name}`;
-  button.addEventListener('click', () => save(last.name, last.bytes));
   panel.append(label, ' ', button);
 }
 
