@@ -145,9 +145,10 @@ TEST_F(CaptureRunTest, RawAndRgbToStandardOutputCarryOnlyData) {
   ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", empty.path(), "--frames", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Could not open model ball.mdl.\n");
-  EXPECT_EQ(r.err, missing +
-                       "firedemo-capture: warning: no output asked for (--raw, --rgb, --png, --gif or --video): the run "
-                       "writes nothing\n");
+  EXPECT_EQ(r.err,
+            missing +
+                "firedemo-capture: warning: no output asked for (--raw, --rgb, --png, --gif or --video): the run "
+                "writes nothing\n");
   r = RunTool(FIREDEMO_CAPTURE, {"--data", empty.path(), "--frames", "1", "--raw", "-"});
   EXPECT_EQ(r.out.size(), 2 * kRecordBytes);
   EXPECT_EQ(r.err, missing + "Could not open model ball.mdl.\n");
