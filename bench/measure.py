@@ -64,6 +64,20 @@ ROUTINES = [  # benchmark, what it measures
 
 ROOT = "."
 
+# bench/pair.py's section of the report: kept when the report is written again.
+PAIRED_HEADING = "## Old against new, side by side"
+
+
+def paired_section(path):
+    """The paired section of the Markdown file at path (to its end), or ""."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except FileNotFoundError:
+        return ""
+    at = text.find("\n" + PAIRED_HEADING + "\n")
+    return text[at + 1:] if at >= 0 else ""
+
 
 def shown(path):
     """A path as the report gives it: relative to the repository."""
@@ -364,6 +378,9 @@ def main():
     videos = video(build)
     page = args.web_build and page_video(ROOT, os.path.abspath(args.web_build), build)
     text = report(args, info, medians, bench_cmd, capture, windows, videos, page)
+    paired = paired_section(args.out)
+    if paired:
+        text = text.rstrip("\n") + "\n\n" + paired
     with open(args.out, "w") as f:
         f.write(text)
     print(text)
