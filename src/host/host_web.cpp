@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/data_folder.h"
 #include "files/recording.h"
 #include "host/page.h"
 #include "pc/host.h"
@@ -307,6 +308,9 @@ namespace page {
 
 bool StartSession() {
   machine::LogKeysRead(true);
+  // Files given under a data file's name that the demo cannot read as meant
+  // are named, with what is wrong; the demo reads them all the same.
+  data_folder::WarnOfUnusableFiles("firedemo");
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   std::string error;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/data_folder.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "host/window_platform.h"
@@ -409,6 +410,9 @@ void EnterMode(uint8_t mode) {
       win.presenter.Take(VideoMemory, machine::DacEntries(), machine::KeyChecks());
       Present(0);
     }
+    // Read with the window open: a slow mount holds up a window that still
+    // answers, as the demo's own loading does.
+    data_folder::WarnOfUnusableFiles("firedemo");
   }
   if (mode != kModeGraphics) CloseWindow();
 }
