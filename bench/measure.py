@@ -191,14 +191,14 @@ def cpu_ns(pid):
     return total
 
 
-def window(build, shm, size=WINDOW_SIZE):
+def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
     xvfb, display = start_xvfb() if shm else start_xvfb("-extension", "MIT-SHM")
     log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
     log.close()
     try:
         env = dict(os.environ, DISPLAY=display, FIREDEMO_REFRESH_LOG=log.name)
         started = time.monotonic_ns()
-        demo = subprocess.Popen([os.path.join(build, "firedemo"), "--window", size], cwd=build, env=env,
+        demo = subprocess.Popen([os.path.join(build, program), "--window", size, *args], cwd=build, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(WARM_UP_S)
         geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
