@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #ifndef FIREDEMO_VERSION
@@ -74,6 +75,24 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+bool TakeSync(const std::string& value, Options& o, std::string& error) {
+  if (present::ParseSync(value, o.sync)) return true;
+  error = "'" + value + "' is none of auto, exact, every, blend";
+  return false;
+}
+
+bool TakeRefresh(const std::string& value, Options& o, std::string& error) {
+  constexpr double kHighest = 1000;
+  char* end = nullptr;
+  const double hz = value.empty() || value[0] < '0' || value[0] > '9' ? 0 : std::strtod(value.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !(hz >= 1 && hz <= kHighest)) {
+    error = "'" + value + "' is not a rate in Hz from 1 to 1000";
+    return false;
+  }
+  o.refreshHz = hz;
+  return true;
+}
+
 bool TakeLook(const std::string& value, Options& o, std::string& error) {
   if (value == "crisp") {
     o.look = Look::kCrisp;
@@ -138,6 +157,16 @@ const Entry kEntries[] = {
    "crisp (default): sharp pixels; crt: as a VGA monitor\n"
    "showed them, two lines a row, glow and mask (L switches)",
    TakeLook},
+  {"--sync", "MODE", kWindow,
+   "which picture each refresh of the display shows:\n"
+   "exact (the one current then), every (each picture\n"
+   "alike; the demo at the display's pace), blend (the\n"
+   "two around it mixed), auto (default: exact on 70,\n"
+   "140, 210 Hz and variable refresh, every at 59.94 to\n"
+   "about 80, 120 and 144 Hz, exact elsewhere)",
+   TakeSync},
+  {"--refresh", "HZ", kWindow, "the display's refresh rate, when the system's is\nmissing or wrong",
+   TakeRefresh},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
   {"--record", "FILE", kWindow,

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "present/cadence.h"
+
 namespace firedemo::options {
 
 // Which program is reading its command line. Options list the programs
@@ -33,9 +35,11 @@ struct Options {
   int scale = 0;                          // --scale; 0: not given
   bool integer = false;                   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
-  Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
-  std::string screenshots = ".";  // folder for F12's pictures
-  std::string record;             // --record FILE: the session's keys, by picture
+  present::Sync sync = present::Sync::kAuto;  // --sync: which picture each refresh of the display shows
+  double refreshHz = 0;                       // --refresh; 0: as the system reports it
+  Look look = Look::kCrisp;                   // --look: the crisp pixels or the crt look (present/crt_look.h)
+  std::string screenshots = ".";              // folder for F12's pictures
+  std::string record;                         // --record FILE: the session's keys, by picture
 
   // Every program: a recording whose keys the demo reads.
   std::string replay;

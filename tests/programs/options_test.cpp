@@ -64,7 +64,8 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   std::string error;
   ASSERT_TRUE(Parse(kWindowProgram,
                     {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square",
-                     "--look", "crt", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
+                     "--look", "crt", "--sync", "blend", "--refresh=59.94", "--screenshots", "shots", "--record",
+                     "r.fdr", "--replay=p.fdr"},
                     o, error))
       << error;
   EXPECT_EQ(o.record, "r.fdr");
@@ -75,6 +76,8 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   EXPECT_EQ(o.windowHeight, 400);
   EXPECT_EQ(o.aspect, Aspect::kSquare);
   EXPECT_EQ(o.look, Look::kCrt);
+  EXPECT_EQ(o.sync, present::Sync::kBlend);
+  EXPECT_DOUBLE_EQ(o.refreshHz, 59.94);
   EXPECT_EQ(o.screenshots, "shots");
   // --window and --scale both say the size: the last one holds.
   ASSERT_TRUE(Parse(kWindowProgram, {"--window", "640x400", "--scale", "3", "--aspect=4:3"}, o, error));
@@ -107,6 +110,12 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
     std::string named;
   } cases[] = {
       {kCaptureTool, {"--frames", "0"}, "'0' is not a whole number of at least 1"},
+      {kWindowProgram, {"--sync", "vsync"}, "--sync: 'vsync' is none of auto, exact, every, blend"},
+      {kWindowProgram, {"--refresh", "0.5"}, "--refresh: '0.5' is not a rate in Hz from 1 to 1000"},
+      {kWindowProgram, {"--refresh", "nan"}, "--refresh"},
+      {kWindowProgram, {"--refresh", "-60"}, "--refresh"},
+      {kWindowProgram, {"--refresh", "60Hz"}, "--refresh"},
+      {kWindowProgram, {"--refresh", "1e9"}, "--refresh"},
       {kCaptureTool, {"--frames", "000"}, "'000' is not a whole number of at least 1"},
       {kCaptureTool, {"--frames", "-3"}, "--frames"},
       {kCaptureTool, {"--frames", "12x"}, "--frames"},
