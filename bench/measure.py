@@ -8,7 +8,8 @@ the native one in the same run, and the window program under Xvfb
 (software rendering): in a 1280 x 960 window CPU over 10 s, peak RSS, the
 first pictures shown and the pacing of the refreshes, read from the log
 that FIREDEMO_REFRESH_LOG asks the window for; CPU in smaller windows too.
-The window is measured with and without the MIT-SHM extension.
+The window is measured with and without the MIT-SHM extension. Video:
+the capture tool's --video for each kind, on two cores, against real time.
 """
 import argparse
 import json
@@ -32,6 +33,16 @@ WINDOW_SIZE = "1280x960"
 SMALLER_WINDOWS = ["960x720", "640x480"]  # one run each, with MIT-SHM
 CAPTURE_FRAMES = 20000
 CAPTURE_RUNS = 3
+VIDEO_FRAMES = 1400  # 20 s of the demo
+VIDEO_RUNS = 3
+VIDEO_CORES = 2
+VIDEO_KINDS = [  # what, options, goal (times real time) or None
+    ("shared preset: H.264 in MP4, 1600 x 1200 at 60/s", ["--video", "v.mp4"], 3),
+    ("lossless: H.264 RGB in MP4, 320 x 200 at 70.086/s", ["--lossless", "--video", "l.mp4"], 10),
+    ("lossless: FFV1 in MKV", ["--lossless", "--video", "l.mkv"], None),
+    ("VP9 in WebM, 1600 x 1200 at 60/s", ["--video", "v.webm"], None),
+    ("lossless: VP9 in WebM", ["--lossless", "--video", "l.webm"], None),
+]
 
 ROUTINES = [  # benchmark, what it measures
     ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)"),
@@ -114,6 +125,30 @@ def headless(build, web_build):
     return result
 
 
+def video(build):
+    """Times real time of firedemo-capture --video for each kind, pinned to
+    two of the cores this process may use, the median of the runs; None
+    when the capture tool was built without its video writer."""
+    capture = os.path.join(build, "firedemo-capture")
+    if "--video" not in run([capture, "--help"]).stdout:
+        return None
+    cores = sorted(os.sched_getaffinity(0))[:VIDEO_CORES]
+    pin = ["taskset", "-c", ",".join(map(str, cores))]
+    demo_s = (VIDEO_FRAMES + 1) / REFRESH_HZ
+    results = []
+    with tempfile.TemporaryDirectory() as out:
+        for what, options, goal in VIDEO_KINDS:
+            options = options[:-1] + [os.path.join(out, options[-1])]
+            cmd = pin + [capture, "--frames", str(VIDEO_FRAMES)] + options
+            seconds = statistics.median(timed(cmd, build) for _ in range(VIDEO_RUNS))
+            size = os.path.getsize(options[-1])
+            results.append({"what": what, "goal": goal, "factor": demo_s / seconds, "seconds": seconds,
+                            "mbit": size * 8 / demo_s / 1e6,
+                            "command": " ".join(["taskset -c CORES", shown(capture), "--frames", str(VIDEO_FRAMES)] +
+                                                options[:-1] + [os.path.basename(options[-1])])})
+    return {"results": results, "cores": len(cores), "demo_s": demo_s}
+
+
 def cpu_ns(pid):
     """CPU time of every thread of the process so far, in nanoseconds."""
     total = 0
@@ -177,7 +212,7 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
-def report(args, info, medians, bench_cmd, capture, windows):
+def report(args, info, medians, bench_cmd, capture, windows, videos):
     period_ms = 1000.0 / REFRESH_HZ
     lines = ["# Benchmark results", "",
              "Written by `bench/run.sh` (bench/measure.py); every figure below comes from the run",
@@ -221,6 +256,10 @@ def report(args, info, medians, bench_cmd, capture, windows):
     lines.append("| refresh pacing, standard deviation | 0.5 ms or less | %.3f ms | %s |" % (
         w["stdev_ms"], verdict(w["stdev_ms"] <= 0.5)))
     lines.append("| refreshes missed in the 10 s | none | %d | %s |" % (w["missed"], verdict(w["missed"] == 0)))
+    for v in (videos or {"results": []})["results"]:
+        if v["goal"]:
+            lines.append("| video, %s, on %d cores | %d times real time or faster | %.1f times | %s |" % (
+                v["what"], videos["cores"], v["goal"], v["factor"], verdict(v["factor"] >= v["goal"])))
     lines += ["", "## Routines", "",
               "Median time of one call on the scene as the demo sets it up (data files from the build",
               "folder), after 300 frames; the model turns by 5 degrees about each axis per call, as in",
@@ -241,6 +280,17 @@ def report(args, info, medians, bench_cmd, capture, windows):
                       subprocess.run(["node", "--version"], capture_output=True, text=True).stdout.strip(),
                       capture["web_fps"], 1e6 / capture["web_fps"]), "",
                   "Command: `%s`" % capture["web_command"], ""]
+    if videos:
+        lines += ["## Video", "",
+                  "firedemo-capture --frames %d (%.2f s of the demo) writing one video, pinned to %d cores" % (
+                      VIDEO_FRAMES, videos["demo_s"], videos["cores"]),
+                  "(taskset), median of %d runs each, in the build folder; real time is the demo's own" % VIDEO_RUNS,
+                  "time, so 3 times real time is 60 seconds of video made in 20.", "",
+                  "| kind | seconds | times real time | bit rate | command |", "|---|---|---|---|---|"]
+        for v in videos["results"]:
+            lines.append("| %s | %.2f | %.1f | %.1f Mbit/s | `%s` |" % (
+                v["what"], v["seconds"], v["factor"], v["mbit"], v["command"]))
+        lines.append("")
     lines += ["## Window under Xvfb", "",
               "firedemo in its window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
               "%.0f s after a %.0f s warm-up, ended with SIGTERM, a fresh Xvfb and firedemo for each run. CPU" % (
@@ -285,7 +335,8 @@ def main():
     windows = {"shm": [window(build, True) for _ in range(WINDOW_RUNS)],
                "smaller": [window(build, True, size) for size in SMALLER_WINDOWS],
                "plain": [window(build, False)]}
-    text = report(args, info, medians, bench_cmd, capture, windows)
+    videos = video(build)
+    text = report(args, info, medians, bench_cmd, capture, windows, videos)
     with open(args.out, "w") as f:
         f.write(text)
     print(text)

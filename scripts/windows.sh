@@ -2,10 +2,10 @@
 # Cross-builds firedemo for 64-bit Windows with Debian's mingw-w64 into
 # build-windows/: the libraries it needs from Debian's own source packages
 # (the versions the Linux build uses, built once and kept in
-# build-windows/deps), then firedemo.exe, firedemo-capture.exe and
-# firedemo-convert.exe, a zip and an installer.
+# build-windows/deps), then firedemo.exe and firedemo-capture.exe, a zip
+# and an installer.
 #   bash scripts/windows.sh            everything
-#   bash scripts/windows.sh capture    the libraries and firedemo-capture.exe only
+#   bash scripts/windows.sh capture    libpng, giflib and firedemo-capture.exe only
 # JOBS=N builds with N jobs at once (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,9 +24,10 @@ case "$what" in
 esac
 
 # Debian's cross compilers (the posix threads variant, for std::thread), its
-# zlib for Windows, what unpacks a source package, and the native tools.
+# zlib for Windows, what unpacks and builds a source package, NSIS, zip, and
+# Wine for the programs the build runs.
 bash "$root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  mingw-w64-tools libz-mingw-w64-dev dpkg-dev cmake make pkg-config autoconf automake libtool nsis zip
+  mingw-w64-tools libz-mingw-w64-dev dpkg-dev cmake make pkg-config autoconf automake libtool nsis zip wine wine64
 export CC=$host-gcc-posix CXX=$host-g++-posix
 
 # apt with a deb-src entry of its own: the system's sources, lists and cache
@@ -182,3 +183,19 @@ if [ "$what" = capture ]; then
   exit 0
 fi
 cmake --build "$out/build" -j"$jobs"
+
+# The zip: a folder that runs where it is unpacked. The installer: the same
+# files with Start menu entry, uninstaller and .fdr files opening in replay.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/build/CMakeCache.txt")
+name="firedemo-$version-windows-x64"
+rm -rf "$out/stage" "$out/$name.zip"
+cmake --install "$out/build" --prefix "$out/stage/$name" >/dev/null
+(cd "$out/stage" && zip -qr9 "$out/$name.zip" "$name")
+(cd "$out/stage/$name" && for f in *; do printf 'Delete "$INSTDIR\\%s"\n' "$f"; done) >"$out/stage/files.nsh"
+makensis -V2 -DSTAGE="$out/stage/$name" -DICON="$out/build/icon/firedemo.ico" -DFILELIST="$out/stage/files.nsh" \
+  -DOUTFILE="$out/$name-setup.exe" "$out/build/installer.nsi" >"$out/installer.log" || {
+  echo "windows.sh: makensis failed; $out/installer.log ends:" >&2
+  tail -n 20 "$out/installer.log" >&2
+  exit 1
+}
+echo "windows.sh: $out/$name.zip and $out/$name-setup.exe"

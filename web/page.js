@@ -81,7 +81,8 @@
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
     // async (file) => ({ name, bytes }) or null when the file is not for it,
-    // or ({ note }) for a file it can only tell about.
+    // or ({ note }) for a file it can only tell about; a made file may carry
+    // a note too. useFiles (set below) runs the demo with files, as a drop.
     // Such a module is a file of its own in web/, listed with the page's
     // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
@@ -534,6 +535,7 @@
     if (!event.ctrlKey && !event.altKey && !event.metaKey) {
       const viewer = {
         p: togglePause, P: togglePause, Pause: togglePause, '.': step,
+        l: () => window.firedemoLook.toggle(), L: () => window.firedemoLook.toggle(),
         '-': () => slowDown(1), '+': () => slowDown(-1), '=': () => slowDown(-1),
       }[event.key];
       if (viewer) {
@@ -773,16 +775,14 @@
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
           const made = await convert(file);
-          if (made && made.note) {
-            notes.push(made.note);
-            explained = true;
-            break;
-          }
-          if (made) {
+          if (made && made.note) notes.push(made.note);  // what it made, or why it made nothing
+          if (made && made.bytes) {
             file = new File([made.bytes], made.name);
             name = dataNameOf(made.name);
-            break;
+          } else if (made) {
+            explained = true;  // by a converter that can only tell about it
           }
+          if (made) break;
         }
         if (name === null) {
           if (!explained) ignored.push(original.name);
@@ -818,6 +818,8 @@
     }
     restartWith(chosen, notes.join('\n'));
   }
+
+  status.useFiles = (files) => useFiles(files).catch((e) => say(`The files could not be read: ${e.message}`));
 
   let dragDepth = 0;
   window.addEventListener('dragenter', (e) => { e.preventDefault(); dragDepth += 1; dropCover.hidden = false; });

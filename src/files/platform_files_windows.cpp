@@ -52,10 +52,11 @@ std::string CurrentFolder() {
   return Utf8(path);
 }
 
+// Not relative to the current folder: C:\folder, \\server\share, and \folder
+// (the current drive's).
 bool IsAbsolutePath(const std::string& path) {
   const auto separator = [](char c) { return c == '/' || c == '\\'; };
-  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;  // \\server\share
-  return path.size() >= 3 && path[1] == ':' && separator(path[2]);                // C:\folder
+  return (!path.empty() && separator(path[0])) || (path.size() >= 3 && path[1] == ':' && separator(path[2]));
 }
 
 bool EnterFolder(const std::string& folder) {

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "driver/scene_layout.h"
+#include "files/data_check.h"
 #include "files/recording.h"
 #include "host/page.h"
 #include "pc/host.h"
@@ -109,6 +112,29 @@ EM_JS(int, PageStopAsked, (), {
   return Module.stopRequested ? 1 : 0;
 });
 
+// The look the page asks for (web/crt_look.js): 0 crisp, 1 crt through WebGL, 2 crt in software.
+EM_JS(int, PageLook, (), { return globalThis.firedemoLook ? firedemoLook.mode() : 0; });
+
+EM_JS(double, PagePixelRatio, (), { return globalThis.devicePixelRatio || 1; });
+
+// The crt look's shader for WebGL, once: 1 when it is ready.
+EM_JS(int, PageCrtSetUp, (const char* source, int size), {
+  return firedemoLook.setUp(new TextDecoder().decode(HEAPU8.subarray(source, source + size))) ? 1 : 0;
+});
+
+EM_JS(void, PageCrtUniform, (const char* name, float value), {
+  let end = name;
+  while (HEAPU8[end]) end++;
+  firedemoLook.uniform(new TextDecoder().decode(HEAPU8.subarray(name, end)), value);
+});
+
+// The picture in its colours, 320 x 200 RGBA, through the shader onto the WebGL canvas.
+EM_JS(void, PageCrtDraw, (const uint32_t* rgba, int width, int height), {
+  firedemoLook.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), width, height);
+});
+
+EM_JS(void, PageCrtShow, (int webgl), { if (globalThis.firedemoLook) firedemoLook.show(!!webgl); });
+
 EM_JS(void, PageStats, (double frames, double refreshes), {
   if (Module.onStats) Module.onStats(frames, refreshes);
 });
@@ -117,6 +143,9 @@ EM_JS(void, PageStats, (double frames, double refreshes), {
 struct WebState {
   int64_t lastYield = 0;
   Presenter presenter;
+  int look = -1;                 // PageLook's answer for the picture on the canvas
+  int webgl = -1;                // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
+  std::vector<uint32_t> source;  // the picture in its colours, for the shader
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // RGBA, width x height
   Player player;                // pause, step, slow motion, the replay, the keys
@@ -150,13 +179,42 @@ const std::string& RecordingText() {
   return web.recording;
 }
 
+// The look the page asks for; the crt look through WebGL where it is there, else in software on the 2D canvas.
+void TakeLook() {
+  int look = PageLook();
+  if (look == 1 && web.webgl < 0) {
+    const char* source = CrtShaderSource();
+    web.webgl = PageCrtSetUp(source, static_cast<int>(std::strlen(source)));
+  }
+  if (look == 1 && web.webgl == 0) look = 2;
+  if (look == web.look) return;
+  web.presenter.SetLook(look == 0 ? Look::kCrisp : Look::kCrt);
+  web.presenter.PaintAllNext();  // the canvas shown, or the 2D one's pixels, are another look's
+  PageCrtShow(look == 1 ? 1 : 0);
+  web.look = look;
+}
+
 void Paint() {
   int width = 0, height = 0;
   PageCanvasSize(&width, &height);
+  TakeLook();
+  web.presenter.SetPixelRatio(PagePixelRatio());
   if (width != web.width || height != web.height) {
     web.width = width;
     web.height = height;
     web.pixels.resize(static_cast<size_t>(width) * height * 4);
+  }
+  if (web.look == 1) {
+    web.source.resize(kVideoMemorySize);
+    const Presenter::Painted painted = web.presenter.PaintSource(web.source.data(), width, height, kImageDataFormat);
+    if (painted == Presenter::Painted::kNothing) return;
+    if (painted == Presenter::Painted::kAll) {
+      for (const CrtUniform& uniform : CrtUniforms(web.presenter.crt(), height)) {
+        PageCrtUniform(uniform.name, uniform.value);
+      }
+    }
+    PageCrtDraw(web.source.data(), width, height);
+    return;
   }
   switch (web.presenter.Paint(web.pixels.data(), width * 4, width, height, kImageDataFormat)) {
     case Presenter::Painted::kNothing: return;  // the canvas still shows it
@@ -207,6 +265,8 @@ void EnterMode(uint8_t mode) {
     PageOfferViewer();
     TellViewerState();
   } else {
+    PageCrtShow(0);
+    web.look = -1;  // shown again on the next start
     PageClear();
     const std::string& text = RecordingText();
     PageRecording(text.data(), static_cast<int>(text.size()));
@@ -249,6 +309,12 @@ namespace page {
 
 bool StartSession() {
   machine::LogKeysRead(true);
+  // Files given under a data file's name that the demo cannot read as meant
+  // are named, with what is wrong; the demo reads them all the same.
+  for (const char* name : scene::kDataFiles) {
+    const std::string problem = data_check::ProblemOfFile(name, name);
+    if (!problem.empty()) std::fprintf(stderr, "firedemo: warning: %s: %s\n", name, problem.c_str());
+  }
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   std::string error;

@@ -21,6 +21,11 @@ void Presenter::SetLayout(ScalerLayout layout) {
   width_ = height_ = 0;  // laid out again at the next Paint
 }
 
+void Presenter::SetPixelRatio(double ratio) {
+  if (ratio != pixelRatio_) width_ = height_ = 0;
+  pixelRatio_ = ratio;
+}
+
 void Presenter::SetLook(Look look) {
   if (look != look_) paintAll_ = true;
   look_ = look;
@@ -62,14 +67,14 @@ void Presenter::LayOut(int width, int height) {
   width_ = width;
   height_ = height;
   scaler_.Resize(width, height, layout_);
-  crt_.Resize(width, height, 1, layout_.square);  // the screen's own pixels
+  crt_.Resize(width, height, pixelRatio_, layout_.square);
   paintAll_ = true;
 }
 
-Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format) {
+bool Presenter::Prepare(int width, int height, const PixelFormat& format, bool& all) {
   const bool formatChanged = !(format == format_);
   if (!(width != width_ || height != height_ || changed_ || formatChanged || paintAll_)) {
-    return Painted::kNothing;  // the screen still shows it
+    return false;  // the screen still shows it
   }
   LayOut(width, height);
   if (coloursChanged_ || formatChanged) {
@@ -77,7 +82,21 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
     format_ = format;
     coloursChanged_ = false;
   }
-  const bool all = paintAll_;
+  all = paintAll_;
+  paintAll_ = changed_ = false;
+  return true;
+}
+
+Presenter::Painted Presenter::PaintSource(uint32_t* source, int width, int height, const PixelFormat& format) {
+  bool all = false;
+  if (!Prepare(width, height, format, all)) return Painted::kNothing;
+  for (int i = 0; i < kVideoMemorySize; ++i) source[i] = colours_[frame_[i]];
+  return all ? Painted::kAll : Painted::kBox;
+}
+
+Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format) {
+  bool all = false;
+  if (!Prepare(width, height, format, all)) return Painted::kNothing;
   if (all) {
     for (int y = 0; y < height; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
@@ -93,7 +112,6 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
   } else {
     scaler_.DrawChanges(frame_.data(), colours_, pixels, pitch);  // the rest of the box still shows
   }
-  paintAll_ = changed_ = false;
   return all ? Painted::kAll : Painted::kBox;
 }
 

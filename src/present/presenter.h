@@ -36,6 +36,8 @@ class Presenter {
   void SetLayout(ScalerLayout layout);
   void SetLook(Look look);
   Look look() const { return look_; }
+  // Device pixels to a pixel of the user's (a high-DPI screen's scale), for the crt look's layout.
+  void SetPixelRatio(double ratio);
 
   // Takes the video memory and colours that VGA refreshes first to last
   // showed, picture number `picture`. True when the picture or the colours
@@ -57,6 +59,12 @@ class Presenter {
   // changes otherwise, nothing when nothing changed. Says which.
   Painted Paint(uint8_t* pixels, int pitch, int width, int height, const PixelFormat& format);
 
+  // For a GPU path that draws the look itself: lays the screen out as Paint does and, when anything changed,
+  // writes the picture in its colours (320x200 pixels in format) to source. kAll when the layout changed too
+  // (the crt look's uniforms with it: CrtUniforms(crt(), height)), kBox for another picture.
+  Painted PaintSource(uint32_t* source, int width, int height, const PixelFormat& format);
+  const CrtLook& crt() const { return crt_; }
+
   // Lays the box out in a screen of width x height without painting (for a
   // screen that scales the picture itself); Paint does it too.
   void LayOut(int width, int height);
@@ -77,6 +85,10 @@ class Presenter {
   CrtLook crt_;
   Look look_ = Look::kCrisp;
   ScalerLayout layout_;
+  // Lays out a resized screen and makes the colours; false when the screen still shows what was taken.
+  bool Prepare(int width, int height, const PixelFormat& format, bool& all);
+
+  double pixelRatio_ = 1;
   int width_ = 0, height_ = 0;  // of the last Paint
   PixelFormat format_;
   bool paintAll_ = true;

@@ -23,6 +23,9 @@
 #include "files/png_writer.h"
 #include "gif_writer.h"
 #endif
+#if FIREDEMO_VIDEO
+#include "video_writer.h"
+#endif
 
 namespace firedemo::capture {
 namespace {
@@ -51,6 +54,10 @@ struct Outputs {
   std::string pngDir;
   GifWriter gif;
   bool hasGif = false;
+#endif
+#if FIREDEMO_VIDEO
+  VideoWriter video;
+  bool hasVideo = false;
 #endif
   int64_t shown = 0;
   int64_t expected = 0;
@@ -158,6 +165,10 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail("--gif", error);
 #endif
+#if FIREDEMO_VIDEO
+  std::string videoError;
+  if (o.hasVideo && !o.video.AddRefresh(videoMemory, dac, videoError)) Fail("--video", videoError);
+#endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
@@ -186,6 +197,11 @@ void Finish() {
   if (o.hasGif) Unfinished("--gif", o.gif.Abandon());
   if (o.failed.empty() && !o.pngDir.empty() && !host::SyncFolder(o.pngDir, error)) Fail("--png", error);
 #endif
+#if FIREDEMO_VIDEO
+  std::string videoError;
+  if (o.failed.empty() && o.hasVideo && !o.video.Close(videoError)) Fail("--video", videoError);
+  if (o.hasVideo) Unfinished("--video", o.video.Abandon());
+#endif
   Unfinished("--raw", o.raw.Abandon());
   Unfinished("--rgb", o.rgb.Abandon());
 }
@@ -201,9 +217,22 @@ int Run(const Options& options) {
     return 2;
   }
 #endif
+#if FIREDEMO_VIDEO
+  VideoFormat videoFormat;
+  std::string formatError;
+  if (!options.video.empty() && !VideoWriter::Choose(options, videoFormat, formatError)) {
+    Complain(formatError);
+    return 2;
+  }
+#else
+  if (!options.video.empty()) {
+    Complain("--video: this firedemo-capture was built without its video writer (FIREDEMO_VIDEO=OFF)");
+    return 2;
+  }
+#endif
   using data_folder::Absolute;
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
-                    gif = Absolute(options.gif);
+                    gif = Absolute(options.gif), video = Absolute(options.video);
   // A recording is read before the run, so a bad one costs nothing.
   headless::Run run;
   std::string replayError;
@@ -219,6 +248,9 @@ int Run(const Options& options) {
     state.rgb.Discard();
 #if FIREDEMO_IMAGE_WRITERS
     state.gif.Discard();
+#endif
+#if FIREDEMO_VIDEO
+    state.video.Discard();
 #endif
     return 2;
   };
@@ -238,6 +270,12 @@ int Run(const Options& options) {
     if (!RemoveEarlierFrames(state.pngDir, error)) {
       return refuse("--png: cannot remove an earlier run's frame " + error);
     }
+  }
+#endif
+#if FIREDEMO_VIDEO
+  if (!options.video.empty()) {
+    if (!state.video.Open(video, videoFormat, error)) return refuse("--video " + error);
+    state.hasVideo = true;
   }
 #endif
   state.expected = run.loopFrames + 1;

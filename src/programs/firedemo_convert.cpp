@@ -283,21 +283,6 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// What the picture came to, and what the user may want to know of it.
-std::string PictureSummary(const Options& o, const IndexedPicture& picture, const PictureReport& report) {
-  std::string summary = o.input + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
-                        Plural(static_cast<size_t>(report.shownColours), "colour", "colours");
-  if (report.keptColours) summary += " (its own, kept)";
-  if (report.madeSmallerByAt) summary += "; made smaller to fit between --at and the screen's edges";
-  if (report.ballCover >= 0.5) {
-    char share[16];
-    std::snprintf(share, sizeof share, "%.0f%%", report.ballCover * 100);
-    summary += std::string("; it hides ") + share + " of the ball's place" +
-               (o.picture.seeThrough == kNoSeeThrough ? " (--see-through makes a plain background see-through)" : "");
-  }
-  return summary;
-}
-
 int Run(const Options& o) {
   std::string bytes, error, summary, output;
   const bool picture = o.mode == "picture";
@@ -323,7 +308,7 @@ int Run(const Options& o) {
     std::string().swap(bytes);
     output = EncodeUta(converted);
     fileName = o.picture.role->fileName;
-    summary = PictureSummary(o, converted, report);
+    summary = o.input + ": " + PictureSummary(converted, report, o.picture);
   } else {
     ModelReport report;
     if (!ConvertModel(o.input, o.model, output, report, error)) {

@@ -52,6 +52,13 @@ struct Options {
   std::string png;           // folder
   std::string gif;           // file
   std::string rgb;           // file, "-" for standard output
+
+  // The capture tool's video.
+  std::string video;               // file; its name's ending chooses the container
+  bool lossless = false;           // every picture exactly, at the demo's own rate
+  std::string codec;               // empty: the container's own
+  int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
+  std::string sync;                // --sync: a cadence's name (present/cadence.h); empty: auto
 };
 
 struct ProgramInfo {

@@ -1,8 +1,9 @@
 // What every Windows program does before main: files opened in binary, as on
-// every other system, and the one check of the C runtime that the frames
-// need. Linked into each Windows program as an object of its own.
+// every other system, messages shown as UTF-8, and the one check of the C
+// runtime that the frames need. Linked into each Windows program as an object of its own.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,8 @@ namespace {
 constexpr float kDegree = 0x1.1DF46Ap-6f;
 volatile double ninety = 90.0;
 
+UINT consoleCodePage = 0;  // the console's own, given back at the end
+
 struct Startup {
   Startup() {
     // Text mode would turn each 13 10 of a file into 10 and end it at its
@@ -28,6 +31,13 @@ struct Startup {
     // that Linux reads. Standard input may carry a recording.
     _fmode = _O_BINARY;
     _setmode(_fileno(stdin), _O_BINARY);
+    // The messages are UTF-8 (the manifest's code page), which a console
+    // shows only in its UTF-8 code page.
+    const UINT before = GetConsoleOutputCP();
+    if (before != 0 && before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+      consoleCodePage = before;
+      std::atexit([] { SetConsoleOutputCP(consoleCodePage); });
+    }
     const double sine = std::sin(ninety * static_cast<double>(kDegree));
     if (sine != std::nextafter(1.0, 0.0)) {
       std::fprintf(stderr,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,6 +324,24 @@ TEST(PictureColoursTest, ACaptionOfTwoColoursKeepsThemThroughScalingsGreys) {
     photo.pixels.insert(photo.pixels.end(), {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 3), 90, 255});
   }
   EXPECT_FALSE(KeepOwnColours(photo, photo, options, out));
+}
+
+TEST(StableQsortTest, EqualElementsKeepTheirOrderAsGlibcsMergeSortKeepsThem) {
+  // libimagequant sorts its palette by popularity with qsort: equally
+  // common colours must stay in order, on every C library.
+  struct Entry {
+    int key, place;
+  };
+  std::vector<Entry> entries;
+  for (int i = 0; i < 1000; ++i) entries.push_back({(i * 7919) % 13, i});
+  std::vector<Entry> expected = entries;
+  std::stable_sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::qsort(entries.data(), entries.size(), sizeof(Entry), [](const void* a, const void* b) {
+    return static_cast<const Entry*>(a)->key - static_cast<const Entry*>(b)->key;
+  });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(entries[i].place, expected[i].place) << i;
+  }
 }
 
 // A box of half sides 2, 1 and 1 about (10, 20, 30), wound anticlockwise

@@ -1,7 +1,9 @@
 // Pictures converted for the scene's roles: fitted or stretched, quantised, written as .uta.
 #include "picture_converter.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 #include <libimagequant.h>
 
 #include <algorithm>
@@ -101,10 +103,12 @@ std::vector<uint8_t> Prepared(const RgbaPicture& in, bool transparent) {
 // libimagequant shares its work among OpenMP threads, whose sums can come
 // in any order; on one thread the same input always gives the same bytes.
 // OpenMP comes with the library (when it was built with it), so it is
-// looked up rather than linked.
+// looked up rather than linked. WebAssembly's build of it has no threads.
 void OneThread() {
+#ifndef __EMSCRIPTEN__
   using SetThreads = void (*)(int);
   if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads")) reinterpret_cast<SetThreads>(set)(1);
+#endif
 }
 
 }  // namespace
@@ -438,6 +442,20 @@ double BallCover(const IndexedPicture& overlay, const Role& role) {
     }
   }
   return static_cast<double>(hidden) / all;
+}
+
+std::string PictureSummary(const IndexedPicture& picture, const PictureReport& report, const PictureOptions& options) {
+  std::string summary = std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
+                        std::to_string(report.shownColours) + (report.shownColours == 1 ? " colour" : " colours");
+  if (report.keptColours) summary += " (its own, kept)";
+  if (report.madeSmallerByAt) summary += "; made smaller to fit between --at and the screen's edges";
+  if (report.ballCover >= 0.5) {
+    char share[16];
+    std::snprintf(share, sizeof share, "%.0f%%", report.ballCover * 100);
+    summary += std::string("; it hides ") + share + " of the ball's place" +
+               (options.seeThrough == kNoSeeThrough ? " (--see-through makes a plain background see-through)" : "");
+  }
+  return summary;
 }
 
 bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error,

@@ -106,6 +106,10 @@ bool KeepOwnColours(const RgbaPicture& original, const RgbaPicture& scaled, cons
 // the overlay, as the scene draws it, hides.
 double BallCover(const IndexedPicture& overlay, const Role& role);
 
+// What the picture came to, and what the user may want to know of it:
+// "300 x 188, 78 colours; it hides 100% of the ball's place ...".
+std::string PictureSummary(const IndexedPicture& picture, const PictureReport& report, const PictureOptions& options);
+
 // The whole conversion of one file's bytes.
 bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error,
                     PictureReport* report = nullptr);

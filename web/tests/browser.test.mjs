@@ -309,7 +309,7 @@ test('dropped files: only what the demo reads is read; many files or none of its
   const lastLine = async () => (await page.locator('#messages').textContent()).split('\n').pop();
   await drop([['photo.jpg', 1000]]);
   await page.waitForFunction(() => /photo\.jpg/.test(document.getElementById('messages').textContent));
-  assert.match(await lastLine(), /^photo\.jpg is a picture/);
+  assert.match(await lastLine(), /^photo\.jpg: not a PNG, JPEG, TGA or BMP picture/);  // converted in the page: refused
   assert.doesNotMatch(await page.locator('#messages').textContent(), /Nothing to use/, 'a contradicting answer');
   await drop([['notes.txt', 10]]);
   await page.waitForFunction(() => /notes\.txt/.test(document.getElementById('messages').textContent));

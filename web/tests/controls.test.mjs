@@ -179,3 +179,26 @@ test('a page that cannot load says so on its screen', async () => {
   assert.match(await page.locator('#ended-text').textContent(), /opened as a file.*bash scripts\/web\.sh serve/);
   await context.close();
 });
+
+test("a file under a data file's name that the demo cannot read as meant is named, with what is wrong", async () => {
+  const { page, problems, close } = await open({ viewport: { width: 1280, height: 800 } });
+  await running(page);
+  assert.equal(await page.locator('#toast').isVisible(), false, "the page's own files gave a message");
+  const starts = await page.evaluate(() => window.firedemo.starts);
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    const png = new Uint8Array(64);
+    png.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    transfer.items.add(new File([png], 'mural.uta'));
+    transfer.items.add(new File(['v 0 0 0\nv 1 0 0\nf 1 2 3\n'], 'ball.mdl'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction((n) => window.firedemo.starts === n + 1 && window.firedemo.state === 'running', starts);
+  await page.waitForFunction(() => /mural\.uta/.test(document.getElementById('messages').textContent));
+  const text = await page.locator('#messages').textContent();
+  assert.match(text, /ball\.mdl: line 1 has text that is not a number after 0 of its 10 numbers/);
+  assert.match(text, /mural\.uta: this is a PNG picture: the demo reads uncompressed colour-mapped TGA pictures/);
+  // Console errors are the demo's own messages here.
+  assert.deepEqual(problems.filter((p) => !/warning/.test(p)), []);
+  await close();
+});
