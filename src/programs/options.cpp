@@ -77,7 +77,7 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
 }
 
 bool TakeSync(const std::string& value, Options& o, std::string& error) {
-  if (present::ParseSync(value, o.sync)) return true;
+  if (present::ParseSync(value, o.sync)) return o.syncGiven = true;
   error = "'" + value + "' is none of auto, exact, every, blend";
   return false;
 }
@@ -271,7 +271,7 @@ const Entry kEntries[] = {
    "slowed or sped up to the rate), blend (the two around\n"
    "it mixed by time), auto (default: as the window picks\n"
    "for a display of that rate; every at 60)",
-   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.sync, e); }},
+   TakeSync},
   {"--codec", "NAME", kCapture,
    "--video codec: h264 (.mp4, .mkv), vp9 (all three)\n"
    "or ffv1 (.mkv, lossless)",
@@ -308,7 +308,7 @@ bool CheckTogether(const Options& o, bool capture, std::string& error) {
   const char* videoOption = o.lossless                          ? "--lossless"
                             : !o.codec.empty()                  ? "--codec"
                             : o.fpsNum != 0                     ? "--fps"
-                            : !o.sync.empty()                   ? "--sync"
+                            : capture && o.syncGiven            ? "--sync"
                             : capture && o.scale != 0           ? "--scale"
                             : capture && o.look != Look::kCrisp ? "--look"
                                                                 : nullptr;

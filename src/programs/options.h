@@ -35,11 +35,14 @@ struct Options {
   int scale = 0;                          // --scale; 0: not given
   bool integer = false;                   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
-  present::Sync sync = present::Sync::kAuto;  // --sync: which picture each refresh of the display shows
-  double refreshHz = 0;                       // --refresh; 0: as the system reports it
-  Look look = Look::kCrisp;                   // --look: the crisp pixels or the crt look (present/crt_look.h)
-  std::string screenshots = ".";              // folder for F12's pictures
-  std::string record;                         // --record FILE: the session's keys, by picture
+  // The window and the capture tool's video: --sync, which picture each
+  // refresh of the display (or picture of the video) shows.
+  present::Sync sync = present::Sync::kAuto;
+  bool syncGiven = false;
+  double refreshHz = 0;           // --refresh; 0: as the system reports it
+  Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
+  std::string screenshots = ".";  // folder for F12's pictures
+  std::string record;             // --record FILE: the session's keys, by picture
 
   // Every program: a recording whose keys the demo reads.
   std::string replay;
@@ -58,7 +61,6 @@ struct Options {
   bool lossless = false;           // every picture exactly, at the demo's own rate
   std::string codec;               // empty: the container's own
   int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
-  std::string sync;                // --sync: a cadence's name (present/cadence.h); empty: auto
 };
 
 struct ProgramInfo {

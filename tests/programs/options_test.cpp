@@ -195,7 +195,7 @@ TEST(OptionsTest, VideoRatesAreExactFractions) {
         << c.fps << ": " << error;
     EXPECT_EQ(o.fpsNum, c.num) << c.fps;
     EXPECT_EQ(o.fpsDen, c.den) << c.fps;
-    EXPECT_EQ(o.sync, "blend");
+    EXPECT_EQ(o.sync, present::Sync::kBlend);
     EXPECT_EQ(o.scale, 12);
   }
 }
@@ -220,16 +220,17 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
   const std::string window = HelpText(kWindowProgram), capture = HelpText(kCaptureTool);
   EXPECT_EQ(window.rfind("usage: firedemo [options]\nShows.\n", 0), 0u) << window;
   for (const char* option : {"--data DIR", "--fullscreen", "--window WxH", "--scale N", "--integer",
-                             "--aspect 4:3|square", "--screenshots DIR", "--help", "--version"}) {
+                             "--aspect 4:3|square", "--sync MODE", "--screenshots DIR", "--help", "--version"}) {
     EXPECT_NE(window.find(option), std::string::npos) << option;
     // The capture tool's own --scale sizes its video.
     EXPECT_EQ(capture.find(option) != std::string::npos,
               std::string(option).rfind("--data", 0) == 0 || std::string(option).rfind("--help", 0) == 0 ||
-                  std::string(option).rfind("--version", 0) == 0 || std::string(option) == "--scale N")
+                  std::string(option).rfind("--version", 0) == 0 || std::string(option) == "--scale N" ||
+                  std::string(option) == "--sync MODE")
         << option;
   }
   for (const char* option : {"--frames N", "--keys TEXT", "--raw FILE", "--png DIR", "--gif FILE", "--rgb FILE",
-                             "--video FILE", "--lossless", "--fps RATE", "--sync MODE", "--codec NAME"}) {
+                             "--video FILE", "--lossless", "--fps RATE", "--codec NAME"}) {
     EXPECT_NE(capture.find(option), std::string::npos) << option;
     EXPECT_EQ(window.find(option), std::string::npos) << option;
   }

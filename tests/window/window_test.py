@@ -233,11 +233,11 @@ class WindowTest(XvfbTestCase):
                 size = ["--window", "640x480"] if env else []
                 demo = self.start("--refresh", str(hz), "--sync", mode, *size,
                                   extra_env={"FIREDEMO_REFRESH_LOG": log, **env})
-                time.sleep(1.0)
+                time.sleep(0.7)
                 self.assertEqual(xdotool("getwindowname", demo.window), f"firedemo ({title})")
                 if not env:
                     self.assert_shows_overlay(screenshot(demo.window), vram, dac)
-                time.sleep(1.0)
+                time.sleep(0.8)
                 xdotool("key", "Escape")
                 self.assertEqual(demo.wait(), 0)
                 with open(log) as f:
