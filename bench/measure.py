@@ -15,6 +15,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import signal
 import statistics
 import subprocess
@@ -62,6 +63,20 @@ ROUTINES = [  # benchmark, what it measures
 
 
 ROOT = "."
+
+# bench/pair.py's section of the report: kept when the report is written again.
+PAIRED_HEADING = "## Old against new, side by side"
+
+
+def paired_section(path):
+    """The paired section of the Markdown file at path (to its end), or ""."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except FileNotFoundError:
+        return ""
+    at = text.find("\n" + PAIRED_HEADING + "\n")
+    return text[at + 1:] if at >= 0 else ""
 
 
 def shown(path):
@@ -149,6 +164,24 @@ def video(build):
     return {"results": results, "cores": len(cores), "demo_s": demo_s}
 
 
+def page_video(root, web_build, build):
+    """The page's Save video in headless Chromium, as its test runs it: the
+    line it prints (frames, the demo's time, the time taken); None without
+    the page's build or its test's packages."""
+    page = os.path.join(web_build, "page")
+    if not os.path.isdir(page) or not os.path.isdir(os.path.join(root, "web", "node_modules", "playwright-core")):
+        return None
+    env = dict(os.environ, FIREDEMO_WEB_BUILD=web_build, FIREDEMO_NATIVE_BUILD=build)
+    r = subprocess.run(["node", "--test", "--test-reporter=tap", "tests/video.test.mjs"], cwd=os.path.join(root, "web"),
+                       env=env, capture_output=True, text=True)
+    for line in r.stdout.splitlines():
+        m = re.search(r"\.(mp4|webm): (\d+) frames \(([\d.]+) s of the demo\) in ([\d.]+) s, ([\d.]+) times real time", line)
+        if m:
+            return {"container": m.group(1), "frames": int(m.group(2)), "demo_s": float(m.group(3)),
+                    "seconds": float(m.group(4)), "factor": float(m.group(5))}
+    return None
+
+
 def cpu_ns(pid):
     """CPU time of every thread of the process so far, in nanoseconds."""
     total = 0
@@ -158,14 +191,14 @@ def cpu_ns(pid):
     return total
 
 
-def window(build, shm, size=WINDOW_SIZE):
+def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
     xvfb, display = start_xvfb() if shm else start_xvfb("-extension", "MIT-SHM")
     log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
     log.close()
     try:
         env = dict(os.environ, DISPLAY=display, FIREDEMO_REFRESH_LOG=log.name)
         started = time.monotonic_ns()
-        demo = subprocess.Popen([os.path.join(build, "firedemo"), "--window", size], cwd=build, env=env,
+        demo = subprocess.Popen([os.path.join(build, program), "--window", size, *args], cwd=build, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(WARM_UP_S)
         geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
@@ -212,7 +245,7 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
-def report(args, info, medians, bench_cmd, capture, windows, videos):
+def report(args, info, medians, bench_cmd, capture, windows, videos, page):
     period_ms = 1000.0 / REFRESH_HZ
     lines = ["# Benchmark results", "",
              "Written by `bench/run.sh` (bench/measure.py); every figure below comes from the run",
@@ -260,6 +293,9 @@ def report(args, info, medians, bench_cmd, capture, windows, videos):
         if v["goal"]:
             lines.append("| video, %s, on %d cores | %d times real time or faster | %.1f times | %s |" % (
                 v["what"], videos["cores"], v["goal"], v["factor"], verdict(v["factor"] >= v["goal"])))
+    if page:
+        lines.append("| the page's Save video in headless Chromium | real time or faster | %.1f times (%s) | %s |" % (
+            page["factor"], page["container"], verdict(page["factor"] >= 1)))
     lines += ["", "## Routines", "",
               "Median time of one call on the scene as the demo sets it up (data files from the build",
               "folder), after 300 frames; the model turns by 5 degrees about each axis per call, as in",
@@ -285,12 +321,16 @@ def report(args, info, medians, bench_cmd, capture, windows, videos):
                   "firedemo-capture --frames %d (%.2f s of the demo) writing one video, pinned to %d cores" % (
                       VIDEO_FRAMES, videos["demo_s"], videos["cores"]),
                   "(taskset), median of %d runs each, in the build folder; real time is the demo's own" % VIDEO_RUNS,
-                  "time, so 3 times real time is 60 seconds of video made in 20.", "",
+                  "time, so 3 times real time is its 20 s made in under 7.", "",
                   "| kind | seconds | times real time | bit rate | command |", "|---|---|---|---|---|"]
         for v in videos["results"]:
             lines.append("| %s | %.2f | %.1f | %.1f Mbit/s | `%s` |" % (
                 v["what"], v["seconds"], v["factor"], v["mbit"], v["command"]))
         lines.append("")
+    if page:
+        lines += ["The page's Save video (web/tests/video.test.mjs in headless Chromium, its cores unpinned): "
+                  "%d frames of %s, %.1f s of the demo, made in %.1f s." % (
+                      page["frames"], page["container"].upper(), page["demo_s"], page["seconds"]), ""]
     lines += ["## Window under Xvfb", "",
               "firedemo in its window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
               "%.0f s after a %.0f s warm-up, ended with SIGTERM, a fresh Xvfb and firedemo for each run. CPU" % (
@@ -336,7 +376,11 @@ def main():
                "smaller": [window(build, True, size) for size in SMALLER_WINDOWS],
                "plain": [window(build, False)]}
     videos = video(build)
-    text = report(args, info, medians, bench_cmd, capture, windows, videos)
+    page = args.web_build and page_video(ROOT, os.path.abspath(args.web_build), build)
+    text = report(args, info, medians, bench_cmd, capture, windows, videos, page)
+    paired = paired_section(args.out)
+    if paired:
+        text = text.rstrip("\n") + "\n\n" + paired
     with open(args.out, "w") as f:
         f.write(text)
     print(text)

@@ -8,5 +8,5 @@ set -euo pipefail
   libstb-dev libimagequant-dev libassimp-dev libmeshoptimizer-dev assimp-testmodels \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool imagemagick python3 x11-utils \
-  desktop-file-utils man-db groff-base dpkg-dev file \
+  desktop-file-utils man-db groff-base dpkg-dev file lintian \
   clang clang-format libclang-rt-14-dev valgrind

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fetches the C sources the page's picture converter is built from with
-# Emscripten: Debian's source packages of libimagequant and zlib, the very
-# versions the native firedemo-convert links, into DIR (a build folder's
-# sources/). They are kept there: a second run fetches nothing.
+# Fetches the sources the page's converters are built from with Emscripten:
+# Debian's source packages of libimagequant and zlib (pictures), assimp and
+# meshoptimizer (models), the very versions the native firedemo-convert
+# links, into DIR (a build folder's sources/). They are kept there: a
+# second run fetches nothing.
 #
 # apt gets them through an apt configuration of its own under DIR, whose
 # deb-src entries are the system's deb entries; the system's apt
@@ -17,7 +18,7 @@ mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 
 # source package, binary package whose version the command links
-packages=("libimagequant libimagequant0" "zlib zlib1g")
+packages=("libimagequant libimagequant0" "zlib zlib1g" "assimp libassimp5" "meshoptimizer libmeshoptimizer2d")
 wanted=()
 for entry in "${packages[@]}"; do
   read -r source binary <<<"$entry"

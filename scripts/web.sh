@@ -22,6 +22,8 @@ if [ $# -gt 0 ]; then
   [[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -le 65535 ] || usage "not a port: $port"
 fi
 "$root/scripts/setup-web.sh"
+# The page's npm packages (the video export's muxers), as the lock file pins them.
+(cd "$root/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 # The emulator that runs the data generator under Node: emcmake's default
 # passes Node a flag that Node 20 refuses.
 emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release \

@@ -80,7 +80,8 @@
     messageMs: 12000,
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
-    // async (file) => ({ name, bytes }) or null when the file is not for it,
+    // async (file, files) => ({ name, bytes }) or null when the file is not
+    // for it (files: all that came with it, as a model's materials),
     // or ({ note }) for a file it can only tell about; a made file may carry
     // a note too. useFiles (set below) runs the demo with files, as a drop.
     // Such a module is a file of its own in web/, listed with the page's
@@ -99,6 +100,7 @@
   let replayName = '';      // where it came from, for messages
   let lastRecording = null;  // the recording of the run that ended last
   let runOwnFiles = [];     // the names of the user's files the current run has
+  let runFiles = null;      // name -> bytes: every data file the current run has
 
   // The device pixel box is exact where the browser gives it and agrees
   // with the pixel ratio (an emulated ratio, in tests, it does not know).
@@ -208,6 +210,7 @@
     // The host's messages name the file it replays, which the user never saw.
     const named = (text) => (replay === null ? text : otherFilesNote(text, source, userFiles) || text.split(REPLAY_FILE).join(source));
     runOwnFiles = [...userFiles.keys()];
+    runFiles = files;
     status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
@@ -490,6 +493,8 @@
   // For the tests: the recording and the picture shown.
   status.recording = () => (canRecord(current) ? current.viewer.recording() : lastRecording);
   status.shownPicture = () => (current && current.shownPicture ? current.shownPicture() : null);
+  // For save_video.js: the data files the run was made with.
+  status.runFiles = () => runFiles;
 
   const actions = {
     fullscreen: toggleFullscreen,
@@ -774,7 +779,7 @@
       if (name === null) {
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
-          const made = await convert(file);
+          const made = await convert(file, files);
           if (made && made.note) notes.push(made.note);  // what it made, or why it made nothing
           if (made && made.bytes) {
             file = new File([made.bytes], made.name);

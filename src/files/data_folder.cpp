@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/data_check.h"
 #include "files/platform_files.h"
 
 #ifndef FIREDEMO_DATA_FROM_BIN
@@ -32,6 +33,17 @@ const char* Kind(FileKind kind) {
     case FileKind::kSocket: return "a socket";
     default: return "not a regular file";
   }
+}
+
+// "cannot be read: REASON" for a data file that is there but cannot be
+// opened (no permission, a link that loops); "" when it opens or is missing.
+std::string Unreadable(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (f != nullptr) {
+    std::fclose(f);
+    return "";
+  }
+  return errno == ENOENT || errno == ENOTDIR ? "" : std::string("cannot be read: ") + std::strerror(errno);
 }
 
 }  // namespace
@@ -82,7 +94,9 @@ bool Enter(const std::string& folder, std::string& error, std::string& missing) 
   for (const char* name : kFileNames) {
     const FileKind kind = host::KindOf(name);
     if (kind == FileKind::kMissing) {
-      missing += (missing.empty() ? "" : ", ") + std::string(name);
+      // A link that loops is there but cannot be read: WarnOfUnusableFiles
+      // says so, rather than calling it missing.
+      if (Unreadable(name).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
     } else if (kind != FileKind::kRegular) {
       error = Absolute(name) + " is " + Kind(kind) + ", not a data file: not reading it";
       return false;
@@ -107,6 +121,19 @@ bool EnterForRun(const char* programName, const std::string& given) {
                  missing.c_str());
   }
   return true;
+}
+
+void WarnOfUnusableFiles(const char* programName) {
+  for (const char* name : kFileNames) {
+    std::string problem = Unreadable(name);
+    if (problem.empty()) problem = data_check::ProblemOfFile(name, name);
+#ifdef __EMSCRIPTEN__
+    const std::string shown = name;  // the page's files are known by their names
+#else
+    const std::string shown = Absolute(name);
+#endif
+    if (!problem.empty()) std::fprintf(stderr, "%s: warning: %s: %s\n", programName, shown.c_str(), problem.c_str());
+  }
 }
 
 }  // namespace firedemo::data_folder

@@ -30,6 +30,12 @@ bool Enter(const std::string& folder, std::string& error, std::string& missing);
 // standard error ("NAME: ..."). False when the run must not start.
 bool EnterForRun(const char* programName, const std::string& given);
 
+// Warns on standard error of each data file in the current folder that the
+// demo would drop (unreadable, empty, cut short, not its format), saying
+// what is wrong. It reads the files, so a window calls it once it answers
+// its close button and signals: a slow mount then holds nothing up.
+void WarnOfUnusableFiles(const char* programName);
+
 // path made absolute against the current folder ("" and "-" stay as they are).
 std::string Absolute(const std::string& path);
 

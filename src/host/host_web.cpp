@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/scene_layout.h"
-#include "files/data_check.h"
+#include "files/data_folder.h"
 #include "files/recording.h"
 #include "host/page.h"
 #include "pc/host.h"
@@ -311,10 +310,7 @@ bool StartSession() {
   machine::LogKeysRead(true);
   // Files given under a data file's name that the demo cannot read as meant
   // are named, with what is wrong; the demo reads them all the same.
-  for (const char* name : scene::kDataFiles) {
-    const std::string problem = data_check::ProblemOfFile(name, name);
-    if (!problem.empty()) std::fprintf(stderr, "firedemo: warning: %s: %s\n", name, problem.c_str());
-  }
+  data_folder::WarnOfUnusableFiles("firedemo");
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
   std::string error;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/data_folder.h"
+#include "host/screenshot_writer.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "host/window_gpu.h"
@@ -24,7 +26,6 @@
 #include "player/player.h"
 #include "present/cadence.h"
 #include "present/presenter.h"
-#include "present/screenshot.h"
 
 namespace firedemo {
 
@@ -35,6 +36,7 @@ constexpr int kPausedWaitMs = 50;
 // A refresh is drawn this long before the display takes it, and a late one
 // this much past its time is skipped (the display shows the last again).
 constexpr int64_t kDrawAheadNs = 2000000;
+constexpr int64_t kScreenshotNoticeNs = 1000000000;  // how long the title says a screenshot was saved
 
 struct WindowState {
   options::Options settings;
@@ -53,6 +55,11 @@ struct WindowState {
   int64_t nextRefresh = 0;                 // real time the next display refresh is drawn at
   bool recordingFailed = false;
   std::string title;
+  host::ScreenshotWriter screenshots;
+  // F12 before the first refresh: the picture taken at the switch still has
+  // the BIOS's colours, so the screenshot waits for that refresh.
+  bool screenshotWanted = false;
+  int64_t screenshotNoticeUntil = 0;  // real time
 };
 
 WindowState win;
@@ -210,9 +217,14 @@ void FinishRecording(const char* how) {
   }
 }
 
+void StartScreenshot();
+void ReportScreenshot(bool wait);
+
 void CloseWindow() {
   FinishRecording("Escape read");
   if (win.window == nullptr) return;
+  if (win.screenshotWanted) StartScreenshot();  // no refresh came: what the window shows is all there is
+  ReportScreenshot(true);
   window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
@@ -252,14 +264,6 @@ int ExtendedScanCode(SDL_Keycode key) {
   }
 }
 
-void TakeScreenshot() {
-  std::string message;
-  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(),
-                                          win.presenter.dac(), message);
-  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
-  std::fflush(saved ? stdout : stderr);
-}
-
 // The cadence and the rate, then what the viewer changed:
 // "firedemo (every at 60 Hz: 86% speed, paused at picture 12)".
 void UpdateTitle() {
@@ -273,11 +277,42 @@ void UpdateTitle() {
   } else {
     std::snprintf(rate, sizeof rate, "%s at %.6g Hz", present::SyncName(c.mode), c.refreshHz);
   }
-  const std::string state = win.player.State();
+  std::string state = win.player.State();
+  if (win.screenshotNoticeUntil != 0) state += (state.empty() ? "" : ", ") + std::string("screenshot saved");
   const std::string title = "firedemo (" + std::string(rate) + (state.empty() ? "" : ", " + state) + ")";
   if (title == win.title || win.window == nullptr) return;
   win.title = title;
   SDL_SetWindowTitle(win.window, title.c_str());
+}
+
+// Says what became of the screenshot being written, once it is done (with
+// wait, at once); a saved one is in the title for a second.
+void ReportScreenshot(bool wait) {
+  bool saved = false;
+  std::string message;
+  if (win.screenshots.Finished(wait, saved, message)) {
+    std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+    std::fflush(saved ? stdout : stderr);
+    if (saved) win.screenshotNoticeUntil = RealNow() + kScreenshotNoticeNs;
+    UpdateTitle();
+  } else if (win.screenshotNoticeUntil != 0 && RealNow() >= win.screenshotNoticeUntil) {
+    win.screenshotNoticeUntil = 0;
+    UpdateTitle();
+  }
+}
+
+void StartScreenshot() {
+  win.screenshotWanted = false;
+  ReportScreenshot(true);
+  win.screenshots.Start(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(), win.presenter.dac());
+}
+
+void TakeScreenshot() {
+  if (win.refresh == 0) {
+    win.screenshotWanted = true;
+  } else {
+    StartScreenshot();
+  }
 }
 
 // The viewer's keys, which the demo never sees: Pause or P pauses and goes
@@ -344,6 +379,7 @@ void OnTextInput(const SDL_TextInputEvent& event) {
 }
 
 void PumpEvents() {
+  ReportScreenshot(false);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -485,6 +521,9 @@ void EnterMode(uint8_t mode) {
       Present(0);
       win.nextRefresh = RealNow() + win.refreshNs;
     }
+    // Read with the window open: a slow mount holds up a window that still
+    // answers, as the demo's own loading does.
+    data_folder::WarnOfUnusableFiles("firedemo");
   }
   if (mode != kModeGraphics) CloseWindow();
 }
@@ -496,6 +535,7 @@ void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, cons
   win.presenter.Take(videoMemory, dac, machine::KeyChecks(), first, last);
   // On the display's own refreshes the picture waits for the next of them.
   if (!win.onRefreshes) Present(last);
+  if (win.screenshotWanted) StartScreenshot();
   // A refresh begun before a pause is still shown, under its own number.
   if (win.player.PictureShown(RealNow()) || win.player.time().Paused()) UpdateTitle();
 }

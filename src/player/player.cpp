@@ -132,7 +132,9 @@ bool Player::ViewerCharacter(unsigned char ch, int64_t real) {
 bool Player::Poll() {
   if (host::TakeEndRequest()) machine::PushEscapeFirst();
   recorder_.Update();
-  if (!replaying_ || machine::ReplayKeysLeft() != 0) return false;
+  // Replayed keys wait in the buffer until the demo reads them (many may come
+  // at one picture): only while the replay lasts does Escape go ahead of them.
+  if (!replaying_ || machine::ReplayKeysLeft() != 0 || machine::KeysWaiting() != 0) return false;
   replaying_ = false;  // the user's keys count from here
   return true;
 }

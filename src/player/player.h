@@ -96,7 +96,7 @@ class Player {
 
   // At each look for input: an end asked from outside becomes Escape ahead
   // of the waiting keys; the recording takes the keys read; a replay whose
-  // keys are all given hands the keys back to the user. True when that
+  // keys have all been read hands the keys back to the user. True when that
   // changed State().
   bool Poll();
   // At each refresh shown: the picture it shows. True when that changed

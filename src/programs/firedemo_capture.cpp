@@ -241,6 +241,7 @@ int Run(const Options& options) {
     return 2;
   }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  data_folder::WarnOfUnusableFiles(kProgram.name);
   // Nothing is left behind unless every output can be written.
   const auto refuse = [&](const std::string& message) {
     Complain(message);

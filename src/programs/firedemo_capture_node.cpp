@@ -109,6 +109,7 @@ int Capture(int argc, char** argv) {
     if (writing) raw.Discard();
     return 2;
   }
+  data_folder::WarnOfUnusableFiles(kProgram.name);
   headless::OnRefresh(Record);
   headless::StartRun(options, run, kProgram.name);
   const int demoStatus = RunDemo();

@@ -1,9 +1,11 @@
 // The command line of every program: one parser, each program naming the options it takes.
 #include "programs/options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -437,9 +439,14 @@ int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* arg
     return 2;
   }
   if (options.help || options.version) {
+    errno = 0;
     const bool written = std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0;
     // A write that failed before the last bytes leaves only the error flag.
-    return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    if (written && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    // A full disk or a closed standard output: say so rather than end mute.
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
   }
   return -1;
 }

@@ -93,22 +93,6 @@ bool EndsWith(const std::string& text, const std::string& ending) {
   return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// The demo's refresh rate as an exact fraction: 25.175 MHz / (800 x 449).
-constexpr int64_t kDemoRateNum = 125875;
-constexpr int64_t kDemoRateDen = 1796;
-
-// What output frame k shows: the display refresh at k / rate, on the
-// emulated clock (which every's speed stretches). Rounded up to whole
-// nanoseconds, so a frame at the very moment a refresh begins shows it.
-present::Shown FrameShows(const VideoFormat& format, int64_t frame) {
-  if (format.cadence.mode == present::Sync::kEvery) {
-    const double seconds = static_cast<double>(frame) * format.rateDen / format.rateNum * format.cadence.speed;
-    return present::ShownAt(format.cadence, static_cast<int64_t>(std::ceil(seconds * 1e9)));
-  }
-  const __int128 ns = static_cast<__int128>(frame) * 1000000000 * format.rateDen;
-  return present::ShownAt(format.cadence, static_cast<int64_t>((ns + format.rateNum - 1) / format.rateNum));
-}
-
 std::string AvError(int averror) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(averror, text, sizeof text);
@@ -197,7 +181,6 @@ bool VideoWriter::Open(const std::string& path, const VideoFormat& format, std::
   Abandon();
   av_log_set_level(AV_LOG_ERROR);  // this program says what failed itself
   format_ = format;
-  refreshes_ = framesOut_ = 0;
   if (!file_.Open(path, error)) return false;
   const bool seekable = fseeko(file_.Stream(), 0, SEEK_CUR) == 0;
   int result = avformat_alloc_output_context2(&muxer_, nullptr, format.container.c_str(), nullptr);
@@ -295,47 +278,23 @@ bool VideoWriter::Open(const std::string& path, const VideoFormat& format, std::
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(scaler_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
-  const size_t pictureBytes = format.crt ? static_cast<size_t>(format.width) * format.height * 4 : kPixels * 3;
-  current_.assign(pictureBytes, 0);
-  previous_.assign(pictureBytes, 0);
-  if (format.cadence.mode == present::Sync::kBlend) mixed_.assign(pictureBytes, 0);
+  frames_.Start(format.rateNum, format.rateDen, format.cadence,
+                format.crt ? static_cast<size_t>(format.width) * format.height * 4 : kPixels * 3);
   if (format.crt) crtLook_.Resize(format.width, format.height);
   if (format.lossless && format.width != kWidth)
     enlarged_.assign(static_cast<size_t>(format.width) * format.height * 3, 0);
   return true;
 }
 
-void VideoWriter::Convert(const uint8_t* pixels, const machine::Dac& dac, uint8_t* picture) {
-  if (format_.crt) {
-    crtLook_.Draw(pixels, dac, CrtPixelFormat{}, picture, format_.width * 4);
-    return;
-  }
-  uint8_t colours[256][3];
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) colours[i][c] = DacTo8Bit(dac[i][c]);
-  }
-  for (int i = 0; i < kPixels; ++i) std::memcpy(picture + i * 3, colours[pixels[i]], 3);
-}
-
 bool VideoWriter::AddRefresh(const uint8_t* pixels, const machine::Dac& dac, std::string& error) {
   if (encoder_ == nullptr) return false;
-  current_.swap(previous_);
-  Convert(pixels, dac, current_.data());
-  const int64_t refresh = refreshes_++;
-  // Each frame is encoded once the later of the refreshes it shows is here.
-  for (;;) {
-    const present::Shown shown = FrameShows(format_, framesOut_);
-    if (shown.next > refresh) return true;
-    const uint8_t* picture = current_.data();
-    if (shown.next != shown.picture) {
-      const int w = static_cast<int>(std::lround(shown.weight * 256));
-      for (size_t i = 0; i < mixed_.size(); ++i) {
-        mixed_[i] = static_cast<uint8_t>((previous_[i] * (256 - w) + current_[i] * w + 128) >> 8);
-      }
-      picture = mixed_.data();
-    }
-    if (!EncodeFrame(picture, error)) return false;
+  uint8_t* picture = frames_.NextPicture();
+  if (format_.crt) {
+    crtLook_.Draw(pixels, dac, CrtPixelFormat{}, picture, format_.width * 4);
+  } else {
+    RgbOfRefresh(pixels, dac, picture);
   }
+  return frames_.Completed([&](const uint8_t* done) { return EncodeFrame(done, error); });
 }
 
 bool VideoWriter::EncodeFrame(const uint8_t* picture, std::string& error) {
@@ -356,7 +315,7 @@ bool VideoWriter::EncodeFrame(const uint8_t* picture, std::string& error) {
   }
   sws_scale(scaler_, &source, &sourceStride, 0, format_.lossless || format_.crt ? format_.height : kHeight,
             frame_->data, frame_->linesize);
-  frame_->pts = framesOut_++;
+  frame_->pts = frames_.FramesDone() - 1;
   result = avcodec_send_frame(encoder_, frame_);
   if (result < 0) return Fail("encoding", result, error);
   return Drain(false, error);

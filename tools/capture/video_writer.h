@@ -19,6 +19,7 @@
 #include "present/cadence.h"
 #include "present/crt_look.h"
 #include "programs/options.h"
+#include "video_frames.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -63,11 +64,8 @@ class VideoWriter {
   std::string Abandon();
   void Discard();  // removes it: for a run that never began
 
-  int64_t FramesWritten() const { return framesOut_; }
-
  private:
   bool EncodeFrame(const uint8_t* picture, std::string& error);
-  void Convert(const uint8_t* pixels, const machine::Dac& dac, uint8_t* picture);
   bool Drain(bool flush, std::string& error);
   bool Fail(const std::string& what, int averror, std::string& error);
   void FreeAll();
@@ -81,11 +79,10 @@ class VideoWriter {
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
-  int64_t refreshes_ = 0;  // refreshes given so far
-  int64_t framesOut_ = 0;  // output frames encoded
-  // The last two refreshes as the encoder's input (320x200 RGB, or the crt
-  // look's RGBA at full size), for a picture that blends them.
-  std::vector<uint8_t> current_, previous_, mixed_, enlarged_;
+  // Pictures as the encoder takes them: 320x200 RGB, or the crt look's
+  // RGBA at full size.
+  VideoFrames frames_;
+  std::vector<uint8_t> enlarged_;
   CrtLook crtLook_;
 };
 
