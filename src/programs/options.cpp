@@ -193,7 +193,10 @@ const Entry kEntries[] = {
    "screen has room for; of 320x200 with --aspect square)",
    TakeWindow},
   {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 51", TakeScale},
-  {"--integer", nullptr, kWindow, "only whole-number scale factors, black borders around",
+  {"--integer", nullptr, kWindow,
+   "only whole-number scale factors, black borders around;\n"
+   "at 4:3 factors across and down nearest 5 x 6 (--scale 5\n"
+   "is exact; 1 to 3 give 1x1 to 3x3, 4 gives 3x4)",
    [](const std::string&, Options& o, std::string&) { return o.integer = true; }},
   {"--aspect", "4:3|square", kWindow,
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"
