@@ -321,7 +321,7 @@ def report(args, info, medians, bench_cmd, capture, windows, videos, page):
                   "firedemo-capture --frames %d (%.2f s of the demo) writing one video, pinned to %d cores" % (
                       VIDEO_FRAMES, videos["demo_s"], videos["cores"]),
                   "(taskset), median of %d runs each, in the build folder; real time is the demo's own" % VIDEO_RUNS,
-                  "time, so 3 times real time is 60 seconds of video made in 20.", "",
+                  "time, so 3 times real time is its 20 s made in under 7.", "",
                   "| kind | seconds | times real time | bit rate | command |", "|---|---|---|---|---|"]
         for v in videos["results"]:
             lines.append("| %s | %.2f | %.1f | %.1f Mbit/s | `%s` |" % (

@@ -58,13 +58,25 @@ apt-get -q update >"$apt/update.log" 2>&1 || {
   exit 1
 }
 cd "$dir"
+# The version installed, or, once Debian serves it no more (a point release
+# replaced it), the newest it serves of the same upstream version.
+fetch() {
+  local source="$1" version="$2" same
+  (cd "$dir/$source.fetch" && apt-get -q source "$source=$version" >"$apt/$source.log" 2>&1) && return
+  same="$(apt-cache showsrc "$source" | sed -n 's/^Version: //p' | grep -F -- "${version%-*}-" | sort -V | tail -1)"
+  if [ -n "$same" ] && [ "$same" != "$version" ]; then
+    echo "web-sources.sh: $source $version is no longer served; fetching $same, the same upstream version" >&2
+    (cd "$dir/$source.fetch" && apt-get -q source "$source=$same" >"$apt/$source.log" 2>&1) && return
+  fi
+  cat "$apt/$source.log" >&2
+  echo "web-sources.sh: apt-get source $source=$version failed" >&2
+  return 1
+}
 for want in "${wanted[@]}"; do
   source="${want%%=*}"
   rm -rf "$dir/$source"
   mkdir "$dir/$source.fetch"
-  (cd "$dir/$source.fetch" && apt-get -q source "$want" >"$apt/$source.log" 2>&1) || {
-    cat "$apt/$source.log" >&2
-    echo "web-sources.sh: apt-get source $want failed" >&2
+  fetch "$source" "${want#*=}" || {
     rm -rf "$dir/$source.fetch"
     exit 1
   }

@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
   options.record = data_folder::Absolute(options.record);
   options.replay = data_folder::Absolute(options.replay);
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  if (const char* data = data_folder::DataFileNamedBy(options.record)) {
+    std::fprintf(stderr, "firedemo: --record %s: that is the data file %s the run reads; not replacing it\n",
+                 options.record.c_str(), data);
+    return 2;
+  }
   std::string version = options::VersionText(kProgram);
   version.pop_back();  // its line end
   if (!window::StartReplayAndRecording(options, version)) return 2;

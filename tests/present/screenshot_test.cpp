@@ -1,7 +1,5 @@
 // F12's screenshots: never replacing an earlier one, leaving nothing behind
 // when they fail, and a folder that cannot take them told at start.
-#include "present/screenshot.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +8,7 @@
 
 #include "files/platform_files.h"
 #include "pc/pc.h"
+#include "present/screenshot.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
@@ -71,11 +70,8 @@ TEST(ScreenshotTest, AFolderThatCannotTakeScreenshotsIsToldAtStartAndNoneIsMade)
     bool writable;
   };
   const Case cases[] = {
-      {dir.path(), true},
-      {dir.File("new/shots"), true},
-      {file, false},
-      {file + "/shots", false},
-      {"/proc/firedemo-shots", false},
+      {dir.path(), true},       {dir.File("new/shots"), true},   {file, false},
+      {file + "/shots", false}, {"/proc/firedemo-shots", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);

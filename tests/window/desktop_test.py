@@ -177,6 +177,20 @@ class DesktopTest(XvfbTestCase):
         self.assertEqual(pixels, vram)
         self.assertEqual(palette, bytes(v for i in range(256) for v in dac_rgb(dac, i)))
 
+    def test_a_recording_naming_a_data_file_in_use_is_refused(self):
+        link = os.path.join(self.temp_folder(), "session.fdr")
+        os.symlink(os.path.abspath(os.path.join(ARGS.data, "ball.mdl")), link)
+        with open(os.path.join(ARGS.data, "ball.mdl"), "rb") as f:
+            model = f.read()
+        for record in ("ball.mdl", "./ball.mdl", os.path.join(ARGS.data, "ball.mdl"), link):
+            with self.subTest(record=record):
+                r, _ = run_firedemo(["--record", record], env=self.env)
+                self.assertEqual(r.returncode, 2)
+                self.assertRegex(r.stderr, r"\Afiredemo: --record [^\n]*: that is the data file ball.mdl the run reads")
+                with open(os.path.join(ARGS.data, "ball.mdl"), "rb") as f:
+                    self.assertEqual(f.read(), model)
+                self.assertFalse(os.path.exists(os.path.join(ARGS.data, "ball.mdl.partial")))
+
     def test_a_screenshot_folder_that_cannot_be_written_is_told_at_start(self):
         folder = self.temp_folder()
         afile = os.path.join(folder, "file")
