@@ -71,11 +71,16 @@ FIREDEMO_LANES Doubles Splat(double x) {
   return x - Doubles{};
 }
 
-// The first L lanes as doubles, lane by lane: one conversion (GCC makes
-// two halves, or one lane at a time, of __builtin_convertvector).
+// The first L lanes as doubles: one conversion. GCC makes one of this lane
+// by lane form, but two halves (or one lane at a time) of
+// __builtin_convertvector; Clang makes one of that, but lanes of this.
 template <int L, size_t... I>
 FIREDEMO_LANES typename Lanes<L>::Doubles Widen(Ints v, std::index_sequence<I...>) {
+#if defined(__clang__)
+  return __builtin_convertvector(__builtin_shufflevector(v, v, I...), typename Lanes<L>::Doubles);
+#else
   return typename Lanes<L>::Doubles{static_cast<double>(v[I])...};
+#endif
 }
 template <int L>
 FIREDEMO_LANES typename Lanes<L>::Doubles Widen(Ints v) {
