@@ -191,14 +191,14 @@ def cpu_ns(pid):
     return total
 
 
-def window(build, shm, size=WINDOW_SIZE):
+def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
     xvfb, display = start_xvfb() if shm else start_xvfb("-extension", "MIT-SHM")
     log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
     log.close()
     try:
         env = dict(os.environ, DISPLAY=display, FIREDEMO_REFRESH_LOG=log.name)
         started = time.monotonic_ns()
-        demo = subprocess.Popen([os.path.join(build, "firedemo"), "--window", size], cwd=build, env=env,
+        demo = subprocess.Popen([os.path.join(build, program), "--window", size, *args], cwd=build, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(WARM_UP_S)
         geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
@@ -321,7 +321,7 @@ def report(args, info, medians, bench_cmd, capture, windows, videos, page):
                   "firedemo-capture --frames %d (%.2f s of the demo) writing one video, pinned to %d cores" % (
                       VIDEO_FRAMES, videos["demo_s"], videos["cores"]),
                   "(taskset), median of %d runs each, in the build folder; real time is the demo's own" % VIDEO_RUNS,
-                  "time, so 3 times real time is 60 seconds of video made in 20.", "",
+                  "time, so 3 times real time is its 20 s made in under 7.", "",
                   "| kind | seconds | times real time | bit rate | command |", "|---|---|---|---|---|"]
         for v in videos["results"]:
             lines.append("| %s | %.2f | %.1f | %.1f Mbit/s | `%s` |" % (

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "files/data_folder.h"
+#include "host/screenshot_writer.h"
 #include "host/signals.h"
 #include "host/window.h"
+#include "host/window_gpu.h"
 #include "host/window_platform.h"
 #include "host/window_watchdog.h"
 #include "pc/host.h"
@@ -22,8 +24,8 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "player/player.h"
+#include "present/cadence.h"
 #include "present/presenter.h"
-#include "present/screenshot.h"
 
 namespace firedemo {
 
@@ -31,6 +33,10 @@ namespace {
 
 constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
 constexpr int kPausedWaitMs = 50;
+// A refresh is drawn this long before the display takes it, and a late one
+// this much past its time is skipped (the display shows the last again).
+constexpr int64_t kDrawAheadNs = 2000000;
+constexpr int64_t kScreenshotNoticeNs = 1000000000;  // how long the title says a screenshot was saved
 
 struct WindowState {
   options::Options settings;
@@ -43,11 +49,26 @@ struct WindowState {
   SDL_Surface* fallbackSurface = nullptr;  // over fallback, blitted onto the window's
   Player player;                           // pause, step, slow motion, replay and recording, the keys
   int64_t refresh = 0;                     // the refresh that showed the picture on screen
+  present::Cadence cadence;                // which picture each refresh of the display shows
+  bool onRefreshes = false;                // pictures shown on the display's refreshes, not the VGA's
+  int64_t refreshNs = 0;                   // of one display refresh
+  int64_t nextRefresh = 0;                 // real time the next display refresh is drawn at
   bool recordingFailed = false;
   std::string title;
+  host::ScreenshotWriter screenshots;
+  // F12 before the first refresh: the picture taken at the switch still has
+  // the BIOS's colours, so the screenshot waits for that refresh.
+  bool screenshotWanted = false;
+  int64_t screenshotNoticeUntil = 0;  // real time
 };
 
 WindowState win;
+
+int64_t RealNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
 
@@ -143,6 +164,21 @@ bool NoDisplay(const char* reason) {
   std::exit(1);
 }
 
+// The display's refresh as --refresh or the system gives it (0: not known,
+// then the pictures go out on the VGA's refreshes, as any rate takes them),
+// and the cadence for it; again when the window moves to another display.
+void ChooseCadence() {
+  double hz = win.settings.refreshHz;
+  SDL_DisplayMode mode;
+  if (hz <= 0 && SDL_GetWindowDisplayMode(win.window, &mode) == 0) hz = mode.refresh_rate;
+  win.cadence = present::ChooseCadence(win.settings.sync, hz);
+  // Without a GPU nothing mixes the two pictures: the one current is shown.
+  if (win.cadence.mode == present::Sync::kBlend && !window_gpu::Running()) win.cadence.mode = present::Sync::kExact;
+  win.onRefreshes = hz > 0;
+  win.refreshNs = static_cast<int64_t>(1e9 / win.cadence.refreshHz);
+  win.player.SetRate(win.cadence.speed, RealNow());
+}
+
 void OpenWindow() {
   window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
@@ -150,9 +186,11 @@ void OpenWindow() {
   InitialSize(width, height);
   win.windowedWidth = width;
   win.windowedHeight = height;
-  win.window =
-      SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (win.window == nullptr) NoWindow(SDL_GetError());
+  window_gpu::Start(win.window);
+  ChooseCadence();
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();
   if (win.settings.fullscreen) SetFullScreen(true);
@@ -179,12 +217,18 @@ void FinishRecording(const char* how) {
   }
 }
 
+void StartScreenshot();
+void ReportScreenshot(bool wait);
+
 void CloseWindow() {
   FinishRecording("Escape read");
   if (win.window == nullptr) return;
+  if (win.screenshotWanted) StartScreenshot();  // no refresh came: what the window shows is all there is
+  ReportScreenshot(true);
   window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
+  window_gpu::Stop();
   SDL_DestroyWindow(win.window);
   win.window = nullptr;
   SDL_FreeSurface(win.fallbackSurface);
@@ -220,26 +264,55 @@ int ExtendedScanCode(SDL_Keycode key) {
   }
 }
 
-void TakeScreenshot() {
-  std::string message;
-  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(),
-                                          win.presenter.dac(), message);
-  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
-  std::fflush(saved ? stdout : stderr);
-}
-
-int64_t RealNow() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
+// The cadence and the rate, then what the viewer changed:
+// "firedemo (every at 60 Hz: 86% speed, paused at picture 12)".
 void UpdateTitle() {
-  const std::string state = win.player.State();
-  const std::string title = state.empty() ? "firedemo" : "firedemo (" + state + ")";
+  const present::Cadence& c = win.cadence;
+  char rate[80];
+  if (!win.onRefreshes) {
+    std::snprintf(rate, sizeof rate, "%s at any rate", present::SyncName(c.mode));
+  } else if (c.speed != 1) {
+    std::snprintf(rate, sizeof rate, "%s at %.6g Hz: %.0f%% speed", present::SyncName(c.mode), c.refreshHz,
+                  c.speed * 100);
+  } else {
+    std::snprintf(rate, sizeof rate, "%s at %.6g Hz", present::SyncName(c.mode), c.refreshHz);
+  }
+  std::string state = win.player.State();
+  if (win.screenshotNoticeUntil != 0) state += (state.empty() ? "" : ", ") + std::string("screenshot saved");
+  const std::string title = "firedemo (" + std::string(rate) + (state.empty() ? "" : ", " + state) + ")";
   if (title == win.title || win.window == nullptr) return;
   win.title = title;
   SDL_SetWindowTitle(win.window, title.c_str());
+}
+
+// Says what became of the screenshot being written, once it is done (with
+// wait, at once); a saved one is in the title for a second.
+void ReportScreenshot(bool wait) {
+  bool saved = false;
+  std::string message;
+  if (win.screenshots.Finished(wait, saved, message)) {
+    std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+    std::fflush(saved ? stdout : stderr);
+    if (saved) win.screenshotNoticeUntil = RealNow() + kScreenshotNoticeNs;
+    UpdateTitle();
+  } else if (win.screenshotNoticeUntil != 0 && RealNow() >= win.screenshotNoticeUntil) {
+    win.screenshotNoticeUntil = 0;
+    UpdateTitle();
+  }
+}
+
+void StartScreenshot() {
+  win.screenshotWanted = false;
+  ReportScreenshot(true);
+  win.screenshots.Start(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(), win.presenter.dac());
+}
+
+void TakeScreenshot() {
+  if (win.refresh == 0) {
+    win.screenshotWanted = true;
+  } else {
+    StartScreenshot();
+  }
 }
 
 // The viewer's keys, which the demo never sees: Pause or P pauses and goes
@@ -306,6 +379,7 @@ void OnTextInput(const SDL_TextInputEvent& event) {
 }
 
 void PumpEvents() {
+  ReportScreenshot(false);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -321,15 +395,31 @@ void PumpEvents() {
           win.presenter.PaintAllNext();
         }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED && win.settings.refreshHz <= 0) {
+          ChooseCadence();
+          UpdateTitle();
+        }
         break;
       default: break;
     }
   }
 }
 
-// The window's pixels when they are 32-bit with 8-bit channels, as nearly
+void LogRefresh(int64_t refresh) {
+  if (win.refreshLog != nullptr) {
+    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
+  }
+}
+
+// With a GPU, the renderer; otherwise the window's pixels when they are
+// 32-bit with 8-bit channels, as nearly
 // every display's are; otherwise the fallback buffer, blitted over them.
-void Present(int64_t refresh) {
+void Present(int64_t refresh, double earlierShare = 0) {
+  if (window_gpu::Running()) {
+    window_gpu::Show(win.presenter, earlierShare);
+    LogRefresh(refresh);
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (surface == nullptr) return;
   const SDL_PixelFormat* format = surface->format;
@@ -360,9 +450,26 @@ void Present(int64_t refresh) {
                           win.presenter.boxHeight()};
     SDL_UpdateWindowSurfaceRects(win.window, &box, 1);
   }
-  if (win.refreshLog != nullptr) {
-    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
-  }
+  LogRefresh(refresh);
+}
+
+// A refresh of the display: the picture the cadence gives it, drawn just
+// before the display takes it. With vsync the renderer waits for that
+// refresh, which keeps the next one in step with the display.
+void PresentRefresh() {
+  const int64_t at = win.nextRefresh + kDrawAheadNs;
+  const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at));
+  // Blend mixes the two refreshes around the moment; a demo running late
+  // has only the later one.
+  const bool mix =
+      win.cadence.mode == present::Sync::kBlend && shown.next == win.presenter.refresh() && shown.next != shown.picture;
+  Present(win.refresh, mix ? 1 - shown.weight : 0);
+  const int64_t after = RealNow();
+  win.nextRefresh += win.refreshNs;
+  // Waited for the display: its refresh came just now.
+  if (after - at > kDrawAheadNs / 2 && after - at < win.refreshNs)
+    win.nextRefresh = after + win.refreshNs - kDrawAheadNs;
+  if (after > win.nextRefresh + kDrawAheadNs) win.nextRefresh = after + win.refreshNs - kDrawAheadNs;  // fell behind
 }
 
 }  // namespace
@@ -390,11 +497,14 @@ void SleepUntil(int64_t deadline) {
     const int64_t real = RealNow();
     if (time.Now(real) >= deadline) return;
     const bool slow = time.Slowdown() > 0 && win.window != nullptr;
-    const int64_t until = slow ? std::min(time.RealTimeOf(deadline), real + kViewerKeysNs) : time.RealTimeOf(deadline);
+    int64_t until = slow ? std::min(time.RealTimeOf(deadline), real + kViewerKeysNs) : time.RealTimeOf(deadline);
+    const bool refreshDue = win.window != nullptr && win.onRefreshes && win.nextRefresh <= until;
+    if (refreshDue) until = win.nextRefresh;
     timespec ts;
     ts.tv_sec = static_cast<time_t>(until / 1000000000);
     ts.tv_nsec = static_cast<long>(until % 1000000000);
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    if (refreshDue && RealNow() >= win.nextRefresh) PresentRefresh();
     if (slow) PumpEvents();
   }
 }
@@ -409,6 +519,7 @@ void EnterMode(uint8_t mode) {
     if (win.window != nullptr) {
       win.presenter.Take(VideoMemory, machine::DacEntries(), machine::KeyChecks());
       Present(0);
+      win.nextRefresh = RealNow() + win.refreshNs;
     }
     // Read with the window open: a slow mount holds up a window that still
     // answers, as the demo's own loading does.
@@ -417,12 +528,14 @@ void EnterMode(uint8_t mode) {
   if (mode != kModeGraphics) CloseWindow();
 }
 
-void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
   PumpEvents();
   win.refresh = last;
-  win.presenter.Take(videoMemory, dac, machine::KeyChecks());
-  Present(last);
+  win.presenter.Take(videoMemory, dac, machine::KeyChecks(), first, last);
+  // On the display's own refreshes the picture waits for the next of them.
+  if (!win.onRefreshes) Present(last);
+  if (win.screenshotWanted) StartScreenshot();
   // A refresh begun before a pause is still shown, under its own number.
   if (win.player.PictureShown(RealNow()) || win.player.time().Paused()) UpdateTitle();
 }
