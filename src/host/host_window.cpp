@@ -162,7 +162,11 @@ void SkipUnreachableWayland() {
 
 // Says so; the session never began, so an earlier recording of its name stays.
 bool NoDisplay(const char* reason) {
-  std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)%s%s\n", *reason ? ": " : "", reason);
+  const char* display = std::getenv("DISPLAY");
+  const std::string which = display != nullptr && *display != '\0'
+                                ? std::string("(the display DISPLAY=") + display + " did not answer)"
+                                : "(is DISPLAY set?)";
+  std::fprintf(stderr, "firedemo: no display to open a window on %s%s%s\n", which.c_str(), *reason ? ": " : "", reason);
   win.player.DiscardRecording();
   return false;
 }
