@@ -134,9 +134,19 @@ void SetFullScreen(bool full) {
   win.presenter.PaintAllNext();
 }
 
+// Leaves Wayland out: SDL then tries its other drivers in their order.
+void SkipWayland() {
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (std::strcmp(name, "wayland") != 0) others += (others.empty() ? "" : ",") + std::string(name);
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
+}
+
 // Without WAYLAND_SOCKET, an absolute WAYLAND_DISPLAY or an XDG_RUNTIME_DIR
 // no Wayland compositor can be reached, and libwayland says so on standard
-// error while SDL probes it: SDL then tries its other drivers in their order.
+// error while SDL probes it.
 void SkipUnreachableWayland() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -144,12 +154,7 @@ void SkipUnreachableWayland() {
       (runtime != nullptr && runtime[0] == '/')) {
     return;
   }
-  std::string others;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const char* name = SDL_GetVideoDriver(i);
-    if (std::strcmp(name, "wayland") != 0) others += (others.empty() ? "" : ",") + std::string(name);
-  }
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
+  SkipWayland();
 }
 
 // Says so; the session never began, so an earlier recording of its name stays.
@@ -572,6 +577,13 @@ bool Start(const options::Options& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked == nullptr || *asked == '\0') SkipUnreachableWayland();
+  // SDL 2.26 dies starting on a Wayland compositor without a seat: another
+  // driver then (X11 through Xwayland), or, asked for Wayland, a message.
+  const bool wayland = asked != nullptr && std::strcmp(asked, "wayland") == 0;
+  if ((asked == nullptr || *asked == '\0' || wayland) && window_platform::WaylandWithoutSeat()) {
+    if (wayland) return NoDisplay("the Wayland compositor offers no seat (no keyboard) to take keys from");
+    SkipWayland();
+  }
   // The watchdog from here on: a connection that hangs still ends within a
   // second of a signal.
   window_watchdog::Start();
