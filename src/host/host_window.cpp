@@ -86,25 +86,32 @@ void SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-// --window, --scale N (N x the unit), or 4 x the unit, less while the
-// screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
+// --window, --scale N (N x the unit), or 4 x the unit, made to fit the
+// screen's usable area: a scale by whole units less, a size asked for
+// scaled down in its own shape (saying so). The unit is 320 x 240 at 4:3,
+// 320 x 200 square.
 void InitialSize(int& width, int& height) {
   const options::Options& s = win.settings;
   const int unitHeight = s.aspect == options::Aspect::kSquare ? 200 : 240;
-  if (s.windowWidth > 0) {
-    width = s.windowWidth;
-    height = s.windowHeight;
-    return;
-  }
-  const int scale = s.scale > 0 ? s.scale : 4;
-  width = 320 * scale;
-  height = unitHeight * scale;
+  width = s.windowWidth > 0 ? s.windowWidth : 320 * (s.scale > 0 ? s.scale : 4);
+  height = s.windowWidth > 0 ? s.windowHeight : unitHeight * (s.scale > 0 ? s.scale : 4);
   SDL_Rect usable;
-  if (s.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 1 || usable.h < 1) return;
+  if (width <= usable.w && height <= usable.h) return;
+  const int askedWidth = width, askedHeight = height;
+  if (s.windowWidth > 0) {
+    const double fit = std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+    width = std::max(kMinimumWidth, static_cast<int>(width * fit));
+    height = std::max(kMinimumHeight, static_cast<int>(height * fit));
+  } else {
     while (width > 320 && (width > usable.w || height > usable.h)) {
       width -= 320;
       height -= unitHeight;
     }
+  }
+  if (s.windowWidth > 0 || s.scale > 0) {
+    std::fprintf(stderr, "firedemo: a %dx%d window is larger than the screen's usable %dx%d: the window is %dx%d\n",
+                 askedWidth, askedHeight, usable.w, usable.h, width, height);
   }
 }
 

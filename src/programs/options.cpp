@@ -19,7 +19,10 @@ namespace {
 
 constexpr unsigned kEvery = kWindow | kCapture | kCaptureNode;
 constexpr unsigned kCaptures = kCapture | kCaptureNode;
-constexpr int kLargestWindow = 16384;  // pixels per side
+// Pixels per side: the largest screens (8K, 7680 x 4320) fit, and a window
+// of this size still takes only 256 MB.
+constexpr int kLargestWindow = 8192;
+constexpr int kLargestScale = kLargestWindow / 320;
 
 bool WholeNumber(const std::string& text, int64_t top, int64_t& n) {
   if (text.empty() || text.size() > 19 || text[0] < '0' || text[0] > '9') return false;  // no sign
@@ -46,7 +49,8 @@ bool TakeWindow(const std::string& value, Options& o, std::string& error) {
   int64_t w = 0, h = 0;
   if (x == std::string::npos || !WholeNumber(value.substr(0, x), kLargestWindow, w) ||
       !WholeNumber(value.substr(x + 1), kLargestWindow, h) || w < 320 || h < 200) {
-    error = "'" + value + "' is not a size WIDTHxHEIGHT from 320x200 to 16384x16384";
+    error = "'" + value + "' is not a size WIDTHxHEIGHT from 320x200 to " + std::to_string(kLargestWindow) + "x" +
+            std::to_string(kLargestWindow);
     return false;
   }
   o.windowWidth = static_cast<int>(w);
@@ -57,8 +61,8 @@ bool TakeWindow(const std::string& value, Options& o, std::string& error) {
 
 bool TakeScale(const std::string& value, Options& o, std::string& error) {
   int64_t n = 0;
-  if (!WholeNumber(value, 51, n) || n < 1) {
-    error = "'" + value + "' is not a whole number from 1 to 51";
+  if (!WholeNumber(value, kLargestScale, n) || n < 1) {
+    error = "'" + value + "' is not a whole number from 1 to " + std::to_string(kLargestScale);
     return false;
   }
   o.scale = static_cast<int>(n);
@@ -192,8 +196,11 @@ const Entry kEntries[] = {
    "1280x960, or the largest multiple of 320x240 the\n"
    "screen has room for; of 320x200 with --aspect square)",
    TakeWindow},
-  {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 51", TakeScale},
-  {"--integer", nullptr, kWindow, "only whole-number scale factors, black borders around",
+  {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 25 (the\nscreen's room permitting)", TakeScale},
+  {"--integer", nullptr, kWindow,
+   "only whole-number scale factors, black borders around;\n"
+   "at 4:3 factors across and down nearest 5 x 6 (--scale 5\n"
+   "is exact; 1 to 3 give 1x1 to 3x3, 4 gives 3x4)",
    [](const std::string&, Options& o, std::string&) { return o.integer = true; }},
   {"--aspect", "4:3|square", kWindow,
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"

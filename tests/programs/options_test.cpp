@@ -84,9 +84,9 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.windowWidth, 0);
   EXPECT_EQ(o.aspect, Aspect::k4x3);
-  ASSERT_TRUE(Parse(kWindowProgram, {"--scale", "3", "--window", "16384x200"}, o, error));
+  ASSERT_TRUE(Parse(kWindowProgram, {"--scale", "3", "--window", "8192x200"}, o, error));
   EXPECT_EQ(o.scale, 0);
-  EXPECT_EQ(o.windowWidth, 16384);
+  EXPECT_EQ(o.windowWidth, 8192);
 }
 
 TEST(OptionsTest, KeyEscapesDecode) {
@@ -142,6 +142,12 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kCaptureTool, {"--replay", "s.fdr", "--keys", "j"}, "--keys and --replay"},
       {kCaptureTool, {"--record", "s.fdr"}, "--record"},
       {kWindowProgram, {"--record="}, "--record"},
+      // Windows far larger than any screen.
+      {kWindowProgram, {"--scale", "51"}, "--scale: '51' is not a whole number from 1 to 25"},
+      {kWindowProgram, {"--scale", "26"}, "--scale"},
+      {kWindowProgram,
+       {"--window", "16320x12240"},
+       "--window: '16320x12240' is not a size WIDTHxHEIGHT from 320x200 to 8192x8192"},
       // Each program takes only its own options.
       {kCaptureTool, {"--fullscreen"}, "--fullscreen"},
       {kCaptureTool, {"--video", "-"}, "--video write files"},
