@@ -331,6 +331,10 @@ class DesktopTest(XvfbTestCase):
                 r, seconds = run_firedemo(["--record", recording], env=env)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertRegex(r.stderr, r"\Afiredemo: no display to open a window on [^\n]*\n\Z")
+                if env.get("DISPLAY"):
+                    self.assertIn("(the display DISPLAY=%s did not answer)" % env["DISPLAY"], r.stderr)
+                else:
+                    self.assertIn("(is DISPLAY set?)", r.stderr)
                 self.assertLess(seconds, 1.0)
                 # A session that never began replaces no earlier recording.
                 with open(recording) as f:
