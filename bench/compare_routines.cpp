@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "display/video.h"
-#include "demo/scene.h"
+#include "driver/scene.h"
 #include "engine3d/engine.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"

@@ -8,12 +8,14 @@ the native one in the same run, and the window program under Xvfb
 (software rendering): in a 1280 x 960 window CPU over 10 s, peak RSS, the
 first pictures shown and the pacing of the refreshes, read from the log
 that FIREDEMO_REFRESH_LOG asks the window for; CPU in smaller windows too.
-The window is measured with and without the MIT-SHM extension.
+The window is measured with and without the MIT-SHM extension. Video:
+the capture tool's --video for each kind, on two cores, against real time.
 """
 import argparse
 import json
 import os
 import platform
+import re
 import signal
 import statistics
 import subprocess
@@ -32,6 +34,16 @@ WINDOW_SIZE = "1280x960"
 SMALLER_WINDOWS = ["960x720", "640x480"]  # one run each, with MIT-SHM
 CAPTURE_FRAMES = 20000
 CAPTURE_RUNS = 3
+VIDEO_FRAMES = 1400  # 20 s of the demo
+VIDEO_RUNS = 3
+VIDEO_CORES = 2
+VIDEO_KINDS = [  # what, options, goal (times real time) or None
+    ("shared preset: H.264 in MP4, 1600 x 1200 at 60/s", ["--video", "v.mp4"], 3),
+    ("lossless: H.264 RGB in MP4, 320 x 200 at 70.086/s", ["--lossless", "--video", "l.mp4"], 10),
+    ("lossless: FFV1 in MKV", ["--lossless", "--video", "l.mkv"], None),
+    ("VP9 in WebM, 1600 x 1200 at 60/s", ["--video", "v.webm"], None),
+    ("lossless: VP9 in WebM", ["--lossless", "--video", "l.webm"], None),
+]
 
 ROUTINES = [  # benchmark, what it measures
     ("BM_UpdateFireA", "`UpdateFire` (0, 4, 0, 100, 1)"),
@@ -114,6 +126,48 @@ def headless(build, web_build):
     return result
 
 
+def video(build):
+    """Times real time of firedemo-capture --video for each kind, pinned to
+    two of the cores this process may use, the median of the runs; None
+    when the capture tool was built without its video writer."""
+    capture = os.path.join(build, "firedemo-capture")
+    if "--video" not in run([capture, "--help"]).stdout:
+        return None
+    cores = sorted(os.sched_getaffinity(0))[:VIDEO_CORES]
+    pin = ["taskset", "-c", ",".join(map(str, cores))]
+    demo_s = (VIDEO_FRAMES + 1) / REFRESH_HZ
+    results = []
+    with tempfile.TemporaryDirectory() as out:
+        for what, options, goal in VIDEO_KINDS:
+            options = options[:-1] + [os.path.join(out, options[-1])]
+            cmd = pin + [capture, "--frames", str(VIDEO_FRAMES)] + options
+            seconds = statistics.median(timed(cmd, build) for _ in range(VIDEO_RUNS))
+            size = os.path.getsize(options[-1])
+            results.append({"what": what, "goal": goal, "factor": demo_s / seconds, "seconds": seconds,
+                            "mbit": size * 8 / demo_s / 1e6,
+                            "command": " ".join(["taskset -c CORES", shown(capture), "--frames", str(VIDEO_FRAMES)] +
+                                                options[:-1] + [os.path.basename(options[-1])])})
+    return {"results": results, "cores": len(cores), "demo_s": demo_s}
+
+
+def page_video(root, web_build, build):
+    """The page's Save video in headless Chromium, as its test runs it: the
+    line it prints (frames, the demo's time, the time taken); None without
+    the page's build or its test's packages."""
+    page = os.path.join(web_build, "page")
+    if not os.path.isdir(page) or not os.path.isdir(os.path.join(root, "web", "node_modules", "playwright-core")):
+        return None
+    env = dict(os.environ, FIREDEMO_WEB_BUILD=web_build, FIREDEMO_NATIVE_BUILD=build)
+    r = subprocess.run(["node", "--test", "--test-reporter=tap", "tests/video.test.mjs"], cwd=os.path.join(root, "web"),
+                       env=env, capture_output=True, text=True)
+    for line in r.stdout.splitlines():
+        m = re.search(r"\.(mp4|webm): (\d+) frames \(([\d.]+) s of the demo\) in ([\d.]+) s, ([\d.]+) times real time", line)
+        if m:
+            return {"container": m.group(1), "frames": int(m.group(2)), "demo_s": float(m.group(3)),
+                    "seconds": float(m.group(4)), "factor": float(m.group(5))}
+    return None
+
+
 def cpu_ns(pid):
     """CPU time of every thread of the process so far, in nanoseconds."""
     total = 0
@@ -177,7 +231,7 @@ def verdict(ok):
     return "met" if ok else "**not met**"
 
 
-def report(args, info, medians, bench_cmd, capture, windows):
+def report(args, info, medians, bench_cmd, capture, windows, videos, page):
     period_ms = 1000.0 / REFRESH_HZ
     lines = ["# Benchmark results", "",
              "Written by `bench/run.sh` (bench/measure.py); every figure below comes from the run",
@@ -221,6 +275,13 @@ def report(args, info, medians, bench_cmd, capture, windows):
     lines.append("| refresh pacing, standard deviation | 0.5 ms or less | %.3f ms | %s |" % (
         w["stdev_ms"], verdict(w["stdev_ms"] <= 0.5)))
     lines.append("| refreshes missed in the 10 s | none | %d | %s |" % (w["missed"], verdict(w["missed"] == 0)))
+    for v in (videos or {"results": []})["results"]:
+        if v["goal"]:
+            lines.append("| video, %s, on %d cores | %d times real time or faster | %.1f times | %s |" % (
+                v["what"], videos["cores"], v["goal"], v["factor"], verdict(v["factor"] >= v["goal"])))
+    if page:
+        lines.append("| the page's Save video in headless Chromium | real time or faster | %.1f times (%s) | %s |" % (
+            page["factor"], page["container"], verdict(page["factor"] >= 1)))
     lines += ["", "## Routines", "",
               "Median time of one call on the scene as the demo sets it up (data files from the build",
               "folder), after 300 frames; the model turns by 5 degrees about each axis per call, as in",
@@ -241,6 +302,21 @@ def report(args, info, medians, bench_cmd, capture, windows):
                       subprocess.run(["node", "--version"], capture_output=True, text=True).stdout.strip(),
                       capture["web_fps"], 1e6 / capture["web_fps"]), "",
                   "Command: `%s`" % capture["web_command"], ""]
+    if videos:
+        lines += ["## Video", "",
+                  "firedemo-capture --frames %d (%.2f s of the demo) writing one video, pinned to %d cores" % (
+                      VIDEO_FRAMES, videos["demo_s"], videos["cores"]),
+                  "(taskset), median of %d runs each, in the build folder; real time is the demo's own" % VIDEO_RUNS,
+                  "time, so 3 times real time is 60 seconds of video made in 20.", "",
+                  "| kind | seconds | times real time | bit rate | command |", "|---|---|---|---|---|"]
+        for v in videos["results"]:
+            lines.append("| %s | %.2f | %.1f | %.1f Mbit/s | `%s` |" % (
+                v["what"], v["seconds"], v["factor"], v["mbit"], v["command"]))
+        lines.append("")
+    if page:
+        lines += ["The page's Save video (web/tests/video.test.mjs in headless Chromium, its cores unpinned): "
+                  "%d frames of %s, %.1f s of the demo, made in %.1f s." % (
+                      page["frames"], page["container"].upper(), page["demo_s"], page["seconds"]), ""]
     lines += ["## Window under Xvfb", "",
               "firedemo in its window on an Xvfb screen of 1920 x 1200 x 24 (software only),",
               "%.0f s after a %.0f s warm-up, ended with SIGTERM, a fresh Xvfb and firedemo for each run. CPU" % (
@@ -285,7 +361,9 @@ def main():
     windows = {"shm": [window(build, True) for _ in range(WINDOW_RUNS)],
                "smaller": [window(build, True, size) for size in SMALLER_WINDOWS],
                "plain": [window(build, False)]}
-    text = report(args, info, medians, bench_cmd, capture, windows)
+    videos = video(build)
+    page = args.web_build and page_video(ROOT, os.path.abspath(args.web_build), build)
+    text = report(args, info, medians, bench_cmd, capture, windows, videos, page)
     with open(args.out, "w") as f:
         f.write(text)
     print(text)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display/video.h"
-#include "demo/scene.h"
+#include "driver/scene.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"
 #include "engine3d/visibility.h"

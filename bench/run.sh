@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds firedemo with its benchmarks (Release) and measures every figure
 # against its goal: the frame's routines, headless capture (native, and the
-# WebAssembly build under Node when Emscripten is installed), and the window
-# under Xvfb. Writes bench/RESULTS.md. Needs what scripts/setup.sh installs
-# (and scripts/setup-web.sh for the WebAssembly figure). JOBS sets the build
+# WebAssembly build under Node when Emscripten is installed), the window
+# under Xvfb, the capture tool's videos and the page's Save video. Writes
+# bench/RESULTS.md. Needs what scripts/setup.sh installs (and
+# scripts/setup-web.sh for the WebAssembly figures). JOBS sets the build
 # jobs.
 # Usage: bench/run.sh [build folder, default build-bench]
 set -euo pipefail
@@ -18,7 +19,8 @@ if command -v emcmake >/dev/null; then
   emcmake cmake -S "$root" -B "$build-web" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
     -DFIREDEMO_WEB=ON -DFIREDEMO_WINDOW=OFF -DFIREDEMO_TESTS=OFF >/dev/null
-  cmake --build "$build-web" -j"$jobs" --target firedemo-capture-node >/dev/null
+  (cd "$root/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  cmake --build "$build-web" -j"$jobs" --target firedemo-capture-node firedemo-page >/dev/null
   web=(--web-build "$build-web")
 fi
 python3 "$root/bench/measure.py" --root "$root" --build "$build" --out "$root/bench/RESULTS.md" "${web[@]}" \

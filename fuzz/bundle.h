@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 
 namespace firedemo::fuzz {
 

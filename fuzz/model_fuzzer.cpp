@@ -4,7 +4,7 @@
 
 #include "bundle.h"
 #include "display/video.h"
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "engine3d/engine.h"
 #include "engine3d/face_renderer.h"
 #include "engine3d/model.h"

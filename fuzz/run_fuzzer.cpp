@@ -5,7 +5,7 @@
 
 #include "bundle.h"
 #include "display/video.h"
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "host/headless.h"
 #include "image/image_table.h"
 #include "pc/machine.h"

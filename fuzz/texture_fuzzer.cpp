@@ -5,7 +5,7 @@
 
 #include "bundle.h"
 #include "display/video.h"
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "engine3d/rasteriser.h"
 #include "image/image_draw.h"
 #include "image/image_table.h"

@@ -8,17 +8,19 @@
 # every refresh byte for byte with the native x86-64 capture. Also checks
 # that each target's data generator writes the native files, and that
 # builds which would change the frames are refused. One line per target;
-# any difference fails the script.
+# any difference fails the script. The Windows target is the capture tool
+# cross-built with Debian's mingw-w64 (the posix threads compiler), run
+# under Wine in a Wine prefix of its own.
 #   FIREDEMO_CROSS_FRAMES          frames on the project's data (default 10000)
 #   FIREDEMO_CROSS_HOSTILE_FRAMES  frames on the hostile set (default 2500: its
 #                                  triangles reach far off the screen, and every
 #                                  row of a triangle is stepped, so frames cost more)
-#   FIREDEMO_CROSS_TARGETS         targets to check (default "aarch64 s390x i386")
+#   FIREDEMO_CROSS_TARGETS         targets to check (default "aarch64 s390x i386 windows")
 # Builds land in build-cross/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 declare -A frames=([project]="${FIREDEMO_CROSS_FRAMES:-10000}" [hostile]="${FIREDEMO_CROSS_HOSTILE_FRAMES:-2500}")
-read -r -a targets <<<"${FIREDEMO_CROSS_TARGETS:-aarch64 s390x i386}"
+read -r -a targets <<<"${FIREDEMO_CROSS_TARGETS:-aarch64 s390x i386 windows}"
 jobs="$(nproc)"
 out="$root/build-cross"
 started=$SECONDS
@@ -27,11 +29,21 @@ started=$SECONDS
 # compilers on Debian 12; these three libraries are what -m32 needs.
 "$root/scripts/apt-install.sh" cmake g++ make python3 \
   g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user \
-  lib32stdc++-12-dev libc6-dev-i386 lib32gcc-12-dev
+  lib32stdc++-12-dev libc6-dev-i386 lib32gcc-12-dev \
+  g++-mingw-w64-x86-64-posix wine wine64
+
+# Windows programs, the data generator during the build too, under Wine with
+# a prefix of this build's own.
+mkdir -p "$out"
+cat >"$out/wine-run" <<EOF
+#!/bin/sh
+export WINEPREFIX="$out/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+exec wine "\$@"
+EOF
+chmod +x "$out/wine-run"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$out"
 
 # configure_and_build NAME CMAKE-ARGS...: the raw capture and the data
 # generator, nothing else.
@@ -54,9 +66,10 @@ cross() {
 }
 
 declare -A runner=([aarch64]="qemu-aarch64 -L /usr/aarch64-linux-gnu"
-                   [s390x]="qemu-s390x -L /usr/s390x-linux-gnu" [i386]="")
+                   [s390x]="qemu-s390x -L /usr/s390x-linux-gnu" [i386]="" [windows]="$out/wine-run")
 declare -A title=([aarch64]="aarch64 (qemu-aarch64)" [s390x]="s390x, big-endian (qemu-s390x)"
-                  [i386]="32-bit x86 (g++ -m32, default flags)")
+                  [i386]="32-bit x86 (g++ -m32, default flags)" [windows]="64-bit Windows (mingw-w64, Wine)")
+declare -A program=([aarch64]="" [s390x]="" [i386]="" [windows]=".exe")
 
 configure_and_build native
 for t in "${targets[@]}"; do
@@ -64,8 +77,14 @@ for t in "${targets[@]}"; do
     aarch64) cross aarch64-linux-gnu aarch64 ;;
     s390x) cross s390x-linux-gnu s390x ;;
     i386) args=("-DCMAKE_C_FLAGS=-m32" "-DCMAKE_CXX_FLAGS=-m32") ;;
+    windows)
+      args=(-DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64
+            -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix
+            -DCMAKE_RC_COMPILER=x86_64-w64-mingw32-windres -DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32
+            "-DCMAKE_CROSSCOMPILING_EMULATOR=$out/wine-run")
+      ;;
     *)
-      echo "cross-check: unknown target $t (aarch64, s390x, i386)" >&2
+      echo "cross-check: unknown target $t (aarch64, s390x, i386, windows)" >&2
       exit 2
       ;;
   esac
@@ -133,7 +152,7 @@ compare() {
   local run=(--data "$data" --frames "${frames[$(basename "$data")]}" --keys "$keys" --raw -)
   local result
   result="$(cmp <("$out/native/firedemo-capture" "${run[@]}" 2>/dev/null; echo $? >"$scratch/$tag.native") \
-                <(${runner[$t]} "$out/$t/firedemo-capture" "${run[@]}" 2>/dev/null; echo $? >"$scratch/$tag.target") 2>&1)" &&
+                <(${runner[$t]} "$out/$t/firedemo-capture${program[$t]}" "${run[@]}" 2>/dev/null; echo $? >"$scratch/$tag.target") 2>&1)" &&
     result=same
   # A difference stops cmp, and with it both runs; only whole runs have a status.
   if [[ "$result" =~ EOF\ on\ .*\ after\ byte\ ([0-9]+) ]]; then
@@ -150,7 +169,7 @@ compare() {
 generate() {
   local t="$1"
   mkdir -p "$scratch/$t-assets"
-  ${runner[$t]} "$out/$t/firedemo-assets" "$scratch/$t-assets" >/dev/null 2>&1 &&
+  ${runner[$t]} "$out/$t/firedemo-assets${program[$t]}" "$scratch/$t-assets" >/dev/null 2>&1 &&
     diff -rq "$scratch/project" "$scratch/$t-assets" >/dev/null && echo same >"$scratch/$t-assets.result" ||
     echo differ >"$scratch/$t-assets.result"
 }

@@ -2,7 +2,8 @@
 # Makes the pictures at the top of README.md from the current programs:
 # docs/screenshot.png, the last frame of `firedemo-capture --frames 300 --png`,
 # and docs/demo.gif, `--frames 72 --gif` (one turn of the ball at the demo's
-# own speed). `readme-pictures.sh OUTDIR` writes them into OUTDIR instead.
+# own speed), and the clip docs/demo.mp4 the README links, `--frames 72
+# --video`. `readme-pictures.sh OUTDIR` writes them into OUTDIR instead.
 # FIREDEMO_CAPTURE names a capture tool already built (with its data files
 # beside it); without it the script builds one into build/.
 set -euo pipefail
@@ -20,3 +21,4 @@ mkdir -p "$out"
 "$capture" --data "$data" --frames 300 --png "$work/frames"
 cp "$work/frames/frame-00300.png" "$out/screenshot.png"
 "$capture" --data "$data" --frames 72 --gif "$out/demo.gif"
+"$capture" --data "$data" --frames 72 --video "$out/demo.mp4"

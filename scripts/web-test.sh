@@ -7,10 +7,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/web.sh"
 
-# The native reference: the capture tool and the data files only.
+# The native reference: the capture tool, the converter and the data files.
 cmake -S "$root" -B "$root/build-web-native" -DCMAKE_BUILD_TYPE=Release \
   -DFIREDEMO_WINDOW=OFF -DFIREDEMO_TESTS=OFF >/dev/null
-cmake --build "$root/build-web-native" -j"${JOBS:-$(nproc)}" --target firedemo-capture firedemo-data
+cmake --build "$root/build-web-native" -j"${JOBS:-$(nproc)}" --target firedemo-capture firedemo-convert firedemo-data
 
 # Playwright drives the Chromium that setup-web.sh installed; it downloads no browser.
 (cd "$root/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)

@@ -1,11 +1,9 @@
 // Pictures and models dropped onto the page (or picked with the file
-// button). The demo reads its own formats only, and the page does not turn
-// other files into them: firedemo-convert chooses a picture's colours with
-// libimagequant and reads models with assimp and meshoptimizer, which all
-// come here as native libraries only (no source to build for the page), and
-// another quantiser would give other colours than the command gives for the
-// same picture. So such a file is answered with the command that converts
-// it; the files that command writes can then be dropped here.
+// button) that the page does not make into the demo's files itself: models
+// (assimp and meshoptimizer are not built for the page), and pictures when
+// the page's picture converter (convert_picture.mjs) could not be loaded.
+// Such a file is answered with the command that converts it; the files that
+// command writes can then be dropped here.
 
 const PICTURE_STARTS = [
   [0x89, 0x50, 0x4e, 0x47],  // PNG
@@ -21,20 +19,27 @@ const ROLE_WORDS = [
   ['text', /text|caption|label|keys/i],
   ['chrome', /chrome|texture|sky|reflect/i],
 ];
-const ROLE_FILES = { mural: 'mural.uta', text: 'text.uta', chrome: 'chrome.uta' };
+export const ROLE_FILES = { mural: 'mural.uta', text: 'text.uta', chrome: 'chrome.uta' };
 
 const extensionOf = (name) => (name.includes('.') ? name.split('.').pop().toLowerCase() : '');
 const quoted = (name) => (/^[\w.+-]+$/.test(name) ? name : `'${name.replace(/'/g, "'\\''")}'`);
+
+// A picture by its first bytes or its name.
+export function isPicture(name, head) {
+  return PICTURE_STARTS.some((start) => start.every((b, i) => head[i] === b))
+    || PICTURE_EXTENSIONS.includes(extensionOf(name));
+}
+
+// The role a picture's name suggests, or undefined.
+export const roleOf = (name) => (ROLE_WORDS.find(([, words]) => words.test(name)) || [])[0];
 
 // What to tell about a file the demo cannot read, or null when it is not a
 // picture or a model. On a touch screen files are chosen, never dropped.
 export function explanation(name, head, touch = false) {
   const giveIt = (file) => (touch ? `then choose the ${file} it writes.` : `then drop the ${file} it writes here.`);
   const extension = extensionOf(name);
-  const picture = PICTURE_STARTS.some((start) => start.every((b, i) => head[i] === b))
-    || PICTURE_EXTENSIONS.includes(extension);
-  if (picture) {
-    const role = (ROLE_WORDS.find(([, words]) => words.test(name)) || [])[0];
+  if (isPicture(name, head)) {
+    const role = roleOf(name);
     const command = `firedemo-convert picture --as ${role || 'mural'} ${quoted(name)}`;
     const other = role ? '' : ' (--as text for the caption, --as chrome for the ball\'s texture)';
     return `${name} is a picture: the page runs the demo's own files only. Make it one with `

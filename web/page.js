@@ -28,24 +28,26 @@
   const SCAN_CODES = {
     ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
     Home: 71, End: 79, PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-    F11: 133, F12: 134,
   };
 
-  // The code one key press types, or -1: printable ASCII as typed, Escape,
-  // Enter, Backspace and Tab as their control characters, Ctrl+letter 1..26.
+  // The code one key press types into the demo, or -1 for a key left to the
+  // browser: printable ASCII as typed, Escape, Enter and Tab as their control
+  // characters, the arrows and the keys around them as extended keys. Keys
+  // with Ctrl, Alt or Meta, the function keys and Backspace belong to the
+  // browser (reload, find, the address bar, back, copy, full screen), but
+  // for AltGr, which some browsers give as Ctrl+Alt, typing a character.
   function keyCode(event) {
     switch (event.key) {
       case 'Escape': return ESCAPE;
       case 'Enter': return 13;
-      case 'Backspace': return 8;
       case 'Tab': return 9;
       default: break;
     }
+    const altGraph = (event.getModifierState && event.getModifierState('AltGraph'))
+      || (event.ctrlKey && event.altKey && !/^[a-z]$/i.test(event.key));
+    if ((event.ctrlKey || event.altKey || event.metaKey) && !altGraph) return -1;
     if (event.key in SCAN_CODES) return EXTENDED + SCAN_CODES[event.key];
-    const ctrl = event.ctrlKey && !event.altKey;  // Ctrl+Alt is AltGr on some keyboards
-    if (ctrl && /^[a-z]$/i.test(event.key)) return event.key.toLowerCase().charCodeAt(0) - 96;
-    if (!ctrl && !event.metaKey && event.key.length === 1) {
+    if (event.key.length === 1) {
       const c = event.key.charCodeAt(0);
       if (c >= 32 && c < 127) return c;
     }
@@ -60,22 +62,27 @@
   const stage = document.querySelector('.stage');
   const endedBox = $('ended');
   const endedText = $('ended-text');
+  const restartButton = $('restart');
+  const restartHint = $('restart-hint');
   const filesLine = $('files');
   const messages = $('messages');
+  const toast = $('toast');
   const dropCover = $('drop');
   const pad = $('pad');
   const padEscape = $('pad-escape');
   const fileInput = $('file-input');
-  const pausedBadge = $('paused-badge');
+  const badges = document.querySelectorAll('[data-badge]');
 
   // What the page shows of the run, read by its tests too.
   const status = window.firedemo = {
     state: 'loading', frames: 0, refreshes: 0, starts: 0, picture: -1, firstPictureMs: null, typed: [], touch: false,
     repeat: { delayMs: REPEAT_DELAY_MS, intervalMs: REPEAT_INTERVAL_MS }, readLimits: READ_LIMITS, keyCode,
+    messageMs: 12000,
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
     // async (file) => ({ name, bytes }) or null when the file is not for it,
-    // or ({ note }) for a file it can only tell about.
+    // or ({ note }) for a file it can only tell about; a made file may carry
+    // a note too. useFiles (set below) runs the demo with files, as a drop.
     // Such a module is a file of its own in web/, listed with the page's
     // files in web/CMakeLists.txt and loaded by index.html.
     converters: [],
@@ -91,6 +98,8 @@
   let replayText = null;    // a recording for the next start to replay
   let replayName = '';      // where it came from, for messages
   let lastRecording = null;  // the recording of the run that ended last
+  let runOwnFiles = [];     // the names of the user's files the current run has
+  let runFiles = null;      // name -> bytes: every data file the current run has
 
   // The device pixel box is exact where the browser gives it and agrees
   // with the pixel ratio (an emulated ratio, in tests, it does not know).
@@ -105,14 +114,44 @@
   }).observe(canvas);
 
   async function fetchBytes(url) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    let response;
+    try {
+      response = await fetch(url);
+    } catch {
+      throw new Error(`${url} could not be fetched: the server or the network is not there`);
+    }
+    if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText} for ${url}`);
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  function say(text) {
-    messages.textContent += (messages.textContent ? '\n' : '') + text;
+  // A text over the screen (loading, a failure, the end), with the button
+  // that starts the demo again where that helps.
+  function showOnScreen(text, { restart = false } = {}) {
+    endedText.textContent = text;
+    restartButton.hidden = !restart;
+    restartHint.hidden = !restart;
+    endedBox.hidden = false;
   }
+
+  // What the page says shows over the top of the window, where it is seen
+  // at any size and scroll. It stays until the next thing said, its close
+  // button or status.messageMs; the demo's own messages join it (a notice at
+  // a start and the demo's warning belong together). A message with
+  // something to copy out of it stays until closed.
+  let messageTimer = 0;
+  function say(text, { keep = false, join = false } = {}) {
+    const joins = join && !toast.hidden && messages.textContent;
+    messages.textContent = joins ? `${messages.textContent}\n${text}` : text;
+    toast.hidden = false;
+    clearTimeout(messageTimer);
+    messageTimer = keep ? 0 : setTimeout(hush, status.messageMs);
+  }
+  function hush() {
+    clearTimeout(messageTimer);
+    toast.hidden = true;
+    messages.textContent = '';
+  }
+  $('toast-close').addEventListener('click', hush);
 
   const codeList = (names) => names.map((n) => `<code>${n}</code>`).join(', ');
 
@@ -141,8 +180,10 @@
 
   async function start(notice = '') {
     restartPending = false;
-    endedBox.hidden = true;
-    messages.textContent = notice;
+    if (packaged === null) showOnScreen('Loading the demo…');
+    else endedBox.hidden = true;
+    if (notice) say(notice);
+    else hush();
     status.state = 'loading';
     lastRecording = null;
     showFiles();
@@ -150,6 +191,11 @@
     showViewer(AS_USUAL);
     showTools(null);
     if (packaged === null) {
+      if (location.protocol === 'file:') {
+        throw new Error('opened as a file, the page may read none of its own files. It runs from a web server: '
+          + 'bash scripts/web.sh serve, then open http://localhost:8080/');
+      }
+      if (typeof createFiredemo !== 'function') throw new Error('its program (firedemo.js) did not load');
       const [binary, ...data] = await Promise.all([
         fetchBytes(asset('firedemo.wasm')),
         ...DATA_NAMES.map((name) => fetchBytes(asset(`data/${name}`))),
@@ -161,7 +207,9 @@
     const replay = replayText;
     const source = replayName;
     // The host's messages name the file it replays, which the user never saw.
-    const named = (text) => (replay === null ? text : text.split(REPLAY_FILE).join(source));
+    const named = (text) => (replay === null ? text : otherFilesNote(text, source, userFiles) || text.split(REPLAY_FILE).join(source));
+    runOwnFiles = [...userFiles.keys()];
+    runFiles = files;
     status.files = Object.fromEntries([...files].map(([name, bytes]) => [name, bytes.length]));
     const module = {
       canvas,
@@ -173,11 +221,12 @@
         for (const [name, bytes] of files) m.FS.writeFile(name, bytes);
         if (replay !== null) m.FS.writeFile(REPLAY_FILE, replay);
       }],
-      print: (text) => say(named(text)),
-      printErr: (text) => { console.error(named(text)); say(named(text)); },
+      print: (text) => say(named(text), { join: true }),
+      printErr: (text) => { console.error(named(text)); say(named(text), { join: true }); },
       onMode: (mode) => {
         if (mode !== GRAPHICS_MODE) return;
         status.state = 'running';
+        if (module === current) endedBox.hidden = true;
         showTools(module);
       },
       onRecording: (text) => { lastRecording = text; },
@@ -201,6 +250,18 @@
     createFiredemo(module);
   }
 
+  // The demo's warning that a recording was made with other data files, in
+  // the page's words: which files, and how to see the run as it was.
+  function otherFilesNote(text, source, own) {
+    const found = /the recording was made with other data files \(([^)]*)\)/.exec(text);
+    if (found === null) return null;
+    const names = found[1].split(', ');
+    const whose = names.every((n) => own.has(n)) ? 'your own' : names.some((n) => own.has(n)) ? "partly your own" : "the page's own";
+    return `${source} was made with another ${names.join(', ')} than this run has (${whose}), so its pictures may differ from `
+      + `the run that was recorded. To see it as it ran, drop the ${names.length === 1 ? 'file' : 'files'} it was made with `
+      + 'together with the recording.';
+  }
+
   function ended(module, text) {
     if (module !== current) return;
     current = null;
@@ -210,8 +271,7 @@
       return;
     }
     status.state = 'ended';
-    endedText.textContent = text;
-    endedBox.hidden = false;
+    showOnScreen(text, { restart: true });
     showEscape();
     showTools(null);
   }
@@ -305,11 +365,12 @@
         if (e.tagName === 'BUTTON') e.disabled = !usable;
       }
     };
-    offer('[data-action="pause"], [data-action="step"], [data-viewer]', canPause(module));
+    offer('[data-action="pause"], [data-action="step"], [data-action="slow"], [data-viewer]', canPause(module));
+    offer('[data-action="screenshot"]', module !== null);
     offer('[data-action="download"], [data-action="share"]', canRecord(module) || (module === null && lastRecording !== null));
   }
 
-  // The badge over the screen says what is not as usual: paused, slowed
+  // The badge beside the screen says what is not as usual: paused, slowed
   // down, replaying.
   function showViewer(state) {
     viewerState = state;
@@ -318,9 +379,15 @@
     if (state.replaying) notes.push('Replaying');
     if (state.paused) notes.push(`Paused at picture ${state.picture}`);
     if (state.slowdown > 0) notes.push(`1/${1 << state.slowdown} speed`);
-    pausedBadge.textContent = notes.join(' · ');
-    pausedBadge.hidden = notes.length === 0;
+    for (const badge of badges) {
+      badge.textContent = notes.join(' · ');
+      badge.hidden = notes.length === 0;
+    }
     for (const button of document.querySelectorAll('[data-action="pause"]')) button.setAttribute('aria-pressed', String(state.paused));
+    for (const button of document.querySelectorAll('[data-action="slow"]')) {
+      button.setAttribute('aria-pressed', String(state.slowdown > 0));
+      button.textContent = state.slowdown > 0 ? `1/${1 << state.slowdown}` : 'Slow';
+    }
   }
 
   function togglePause() {
@@ -335,6 +402,11 @@
     if (!canPause(current)) return;
     const slowdown = Math.min(SLOWEST, Math.max(0, current.viewer.state().slowdown + by));
     current.viewer.setSlowdown(slowdown);
+  }
+
+  // The on-screen slow-motion key: 1/2, 1/4, 1/8, then normal speed again.
+  function slowerOrNormal() {
+    if (canPause(current)) current.viewer.setSlowdown((current.viewer.state().slowdown + 1) % (SLOWEST + 1));
   }
 
   function currentRecording() {
@@ -360,12 +432,21 @@
     return `${location.origin}${location.pathname}#${LINK_KEY}=${base64url}`;
   }
 
+  // The recording a link holds; what is wrong with the link otherwise, in
+  // words for whoever opened it.
   async function recordingOfLink(fragment) {
+    const damaged = 'the link is cut short or changed: ask for it again, or for the saved recording';
+    if (!/^[\w-]*$/.test(fragment) || fragment.length % 4 === 1) throw new Error(damaged);
     const base64 = fragment.replace(/-/g, '+').replace(/_/g, '/');
     const binary = atob(base64 + '='.repeat((4 - (base64.length % 4)) % 4));
-    const text = new TextDecoder('utf-8', { fatal: true })
-      .decode(await squeeze(Uint8Array.from(binary, (c) => c.charCodeAt(0)), new DecompressionStream('deflate-raw')));
-    if (!text.startsWith(RECORDING_FIRST_LINE)) throw new Error('it holds no recording');
+    let text;
+    try {
+      text = new TextDecoder('utf-8', { fatal: true })
+        .decode(await squeeze(Uint8Array.from(binary, (c) => c.charCodeAt(0)), new DecompressionStream('deflate-raw')));
+    } catch {
+      throw new Error(damaged);
+    }
+    if (!text.startsWith(RECORDING_FIRST_LINE)) throw new Error('the link holds no recording of firedemo');
     return text;
   }
 
@@ -379,6 +460,12 @@
   async function shareRecording() {
     const text = currentRecording();
     if (text === null) return;
+    // A link holds the keys only, never the files: the one who shares is told.
+    const own = runOwnFiles;
+    const also = own.length === 0 ? ''
+      : `\nThis run used your own ${own.join(', ')}; the link does not carry ${own.length === 1 ? 'it' : 'them'}: `
+        + `whoever opens it sees the run with the page's own, unless you also send ${own.length === 1 ? 'it' : 'them'} `
+        + 'and they drop the files with the saved recording.';
     const link = await recordingLink(text);
     if (link.length > LONGEST_LINK) {
       say(`This run is too long for a link (${link.length.toLocaleString('en')} characters); save the recording instead.`);
@@ -388,6 +475,7 @@
     if (status.touch && navigator.share) {
       try {
         await navigator.share({ title: 'firedemo', text: 'A run of firedemo, replayed', url: link });
+        if (also) say(also.trim());
         return;
       } catch (e) {
         if (e.name === 'AbortError') return;
@@ -395,21 +483,24 @@
     }
     try {
       await navigator.clipboard.writeText(link);
-      say('The link is copied: opening it replays this run from its start.');
+      say(`The link is copied: opening it replays this run from its start.${also}`);
     } catch {
-      say(`The link to this run (opening it replays it):\n${link}`);
+      say(`The link to this run (opening it replays it):\n${link}${also}`, { keep: true });
     }
   }
 
   // For the tests: the recording and the picture shown.
   status.recording = () => (canRecord(current) ? current.viewer.recording() : lastRecording);
   status.shownPicture = () => (current && current.shownPicture ? current.shownPicture() : null);
+  // For save_video.js: the data files the run was made with.
+  status.runFiles = () => runFiles;
 
   const actions = {
     fullscreen: toggleFullscreen,
     screenshot: () => screenshot().catch((e) => say(`The screenshot failed: ${e.message}`)),
     pause: togglePause,
     step,
+    slow: slowerOrNormal,
     download: saveRecording,
     share: () => shareRecording().catch((e) => say(`The link could not be made: ${e.message}`)),
   };
@@ -422,7 +513,7 @@
   for (const button of document.querySelectorAll('button')) {
     button.addEventListener('mousedown', (e) => e.preventDefault());
   }
-  $('restart').addEventListener('click', () => start());
+  restartButton.addEventListener('click', () => start());
 
   const onControl = () => document.activeElement !== null && document.activeElement !== document.body
     && document.activeElement.matches('button, input, a[href]');
@@ -448,6 +539,7 @@
     if (!event.ctrlKey && !event.altKey && !event.metaKey) {
       const viewer = {
         p: togglePause, P: togglePause, Pause: togglePause, '.': step,
+        l: () => window.firedemoLook.toggle(), L: () => window.firedemoLook.toggle(),
         '-': () => slowDown(1), '+': () => slowDown(-1), '=': () => slowDown(-1),
       }[event.key];
       if (viewer) {
@@ -489,50 +581,139 @@
     padEscape.setAttribute('aria-label', padEscape.textContent === 'Quit' ? 'Quit (Esc)' : 'Start again');
   }
 
-  // An on-screen key types its key once when touched, then again and again
-  // while held (REPEAT_DELAY_MS, then every REPEAT_INTERVAL_MS).
-  function pressPadKey(button) {
-    const name = button.dataset.key;
-    if (name === 'Escape') {
-      if (current === null) {
-        if (status.state === 'ended') start();
-      } else {
-        typeKey(ESCAPE);
+  // Keys held on the page's own controls (a finger on an on-screen key, a
+  // gamepad's buttons): each types its key as it starts to be held, then
+  // again after REPEAT_DELAY_MS and every REPEAT_INTERVAL_MS, as a held
+  // keyboard key does, until it is let go. Each finger and gamepad holds
+  // its own keys; hold(holder, codes) says which it holds now.
+  const holders = new Map();  // holder -> Map(code -> timer)
+  function hold(holder, codes) {
+    const held = holders.get(holder) || new Map();
+    for (const [code, timer] of held) {
+      if (!codes.includes(code)) {
+        clearTimeout(timer);
+        held.delete(code);
       }
-      return false;  // never repeats
     }
-    typeKey(name.charCodeAt(0));
-    return true;
-  }
-
-  for (const button of pad.querySelectorAll('[data-key]')) {
-    let timer = 0;
-    const release = () => {
-      clearTimeout(timer);
-      timer = 0;
-      button.classList.remove('held');
-    };
-    button.addEventListener('pointerdown', (event) => {
-      if (event.button !== 0) return;
-      event.preventDefault();
-      release();
-      button.setPointerCapture(event.pointerId);
-      button.classList.add('held');
-      if (!pressPadKey(button)) return;
+    for (const code of codes) {
+      if (held.has(code)) continue;
+      typeKey(code);
       const first = performance.now() + REPEAT_DELAY_MS;
       let count = 0;
       const again = () => {
-        typeKey(button.dataset.key.charCodeAt(0));
+        typeKey(code);
         count += 1;
-        timer = setTimeout(again, Math.max(0, first + count * REPEAT_INTERVAL_MS - performance.now()));
+        held.set(code, setTimeout(again, Math.max(0, first + count * REPEAT_INTERVAL_MS - performance.now())));
       };
-      timer = setTimeout(again, REPEAT_DELAY_MS);
-    });
-    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, release);
-    button.addEventListener('contextmenu', (e) => e.preventDefault());
-    // From the keyboard (Enter or Space on the focused key): one press.
-    button.addEventListener('click', (event) => { if (event.detail === 0) pressPadKey(button); });
+      held.set(code, setTimeout(again, REPEAT_DELAY_MS));
+    }
+    if (held.size > 0) holders.set(holder, held);
+    else holders.delete(holder);
   }
+  // A page out of sight hears no key being let go.
+  const letGoAll = () => { for (const holder of [...holders.keys()]) hold(holder, []); };
+  window.addEventListener('blur', letGoAll);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) letGoAll(); });
+
+  // Escape from the page's own controls: ends the demo, or starts it again
+  // once it has ended.
+  function escapeOrStartAgain() {
+    if (current !== null) typeKey(ESCAPE);
+    else if (status.state === 'ended') start();
+  }
+
+  // The on-screen keys. A finger holds the key it is on: sliding onto
+  // another key (a corner holds two) holds that one instead, sliding off
+  // the keys lets go. Quit acts only where a finger comes down, and never
+  // repeats.
+  const codesOf = (key) => [...key.dataset.key].map((c) => c.charCodeAt(0));
+  const fingers = new Map();  // pointer id -> the key it holds, or null
+  function holdWith(pointerId, key) {
+    const before = fingers.get(pointerId);
+    if (before) before.classList.remove('held');
+    if (key) key.classList.add('held');
+    fingers.set(pointerId, key);
+    hold(`finger ${pointerId}`, key ? codesOf(key) : []);
+  }
+  function padKeyAt(x, y) {
+    const under = document.elementFromPoint(x, y);
+    const key = under && under.closest('[data-key]');
+    return key && pad.contains(key) && key.dataset.key !== 'Escape' ? key : null;
+  }
+  pad.addEventListener('pointerdown', (event) => {
+    const key = event.target.closest('[data-key]');
+    if (!key || event.button !== 0) return;
+    event.preventDefault();
+    if (key.dataset.key === 'Escape') {
+      escapeOrStartAgain();
+      return;
+    }
+    key.setPointerCapture(event.pointerId);
+    holdWith(event.pointerId, key);
+  });
+  pad.addEventListener('pointermove', (event) => {
+    if (!fingers.has(event.pointerId)) return;
+    const key = padKeyAt(event.clientX, event.clientY);
+    if (key !== fingers.get(event.pointerId)) holdWith(event.pointerId, key);
+  });
+  const letGo = (event) => {
+    if (!fingers.has(event.pointerId)) return;
+    holdWith(event.pointerId, null);
+    fingers.delete(event.pointerId);
+  };
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) pad.addEventListener(type, letGo);
+  pad.addEventListener('contextmenu', (e) => e.preventDefault());
+  for (const key of pad.querySelectorAll('[data-key]')) {
+    // From the keyboard (Enter or Space on the focused key): one press.
+    key.addEventListener('click', (event) => {
+      if (event.detail !== 0) return;
+      if (key.dataset.key === 'Escape') escapeOrStartAgain();
+      else for (const code of codesOf(key)) typeKey(code);
+    });
+  }
+
+  // Gamepads, in the standard layout: the d-pad and the left stick move
+  // the ball (i j k m), the left shoulder brings it nearer (z) and the
+  // right one farther (a), Start is Escape and Back pauses. They are read
+  // at every animation frame while one is connected.
+  const STICK = 0.5;  // how far the stick goes before it counts
+  const BUTTON = { up: 12, down: 13, left: 14, right: 15, nearer: 4, farther: 5, back: 8, start: 9 };
+  const gamepadDown = new Map();  // pad index -> { back, start } at the last look
+  let readingGamepads = false;
+  function readGamepads() {
+    const pads = navigator.getGamepads ? [...navigator.getGamepads()].filter((p) => p && p.connected !== false) : [];
+    const seen = new Set();
+    for (const gamepad of pads) {
+      seen.add(gamepad.index);
+      const pressed = (i) => Boolean(gamepad.buttons[i] && gamepad.buttons[i].pressed);
+      const [x = 0, y = 0] = gamepad.axes;
+      const keys = [];
+      if (pressed(BUTTON.up) || y < -STICK) keys.push('i');
+      if (pressed(BUTTON.down) || y > STICK) keys.push('m');
+      if (pressed(BUTTON.left) || x < -STICK) keys.push('j');
+      if (pressed(BUTTON.right) || x > STICK) keys.push('k');
+      if (pressed(BUTTON.nearer)) keys.push('z');
+      if (pressed(BUTTON.farther)) keys.push('a');
+      hold(`gamepad ${gamepad.index}`, keys.map((c) => c.charCodeAt(0)));
+      const was = gamepadDown.get(gamepad.index) || { back: true, start: true };  // held as it came: not a press
+      const now = { back: pressed(BUTTON.back), start: pressed(BUTTON.start) };
+      if (now.back && !was.back) togglePause();
+      if (now.start && !was.start) escapeOrStartAgain();
+      gamepadDown.set(gamepad.index, now);
+    }
+    for (const index of [...gamepadDown.keys()]) {
+      if (seen.has(index)) continue;
+      hold(`gamepad ${index}`, []);
+      gamepadDown.delete(index);
+    }
+    readingGamepads = pads.length > 0;
+    if (readingGamepads) requestAnimationFrame(readGamepads);
+  }
+  window.addEventListener('gamepadconnected', () => {
+    if (readingGamepads) return;
+    readingGamepads = true;
+    requestAnimationFrame(readGamepads);
+  });
 
   // Files from a drop or the file chooser. Only the part of a data file the
   // demo can read is read; a drop of many files is not looked through.
@@ -572,6 +753,9 @@
     return head === RECORDING_FIRST_LINE;
   }
 
+  // The data file a file's name gives, in any case (Mural.UTA), or null.
+  const dataNameOf = (name) => DATA_NAMES.find((n) => n === name.toLowerCase()) || null;
+
   async function useFiles(files) {
     if (files.length > MOST_DROPPED) {
       const own = `the demo's own files (${DATA_NAMES.join(', ')})`;
@@ -589,36 +773,40 @@
         recordings.push(file);
         continue;
       }
-      if (!DATA_NAMES.includes(file.name)) {
+      let name = dataNameOf(file.name);
+      let explained = false;  // by a converter that can only tell about it
+      if (name === null) {
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
           const made = await convert(file);
-          if (made && made.note) {  // a file it can only explain
-            notes.push(made.note);
-            break;
-          }
-          if (made) {
+          if (made && made.note) notes.push(made.note);  // what it made, or why it made nothing
+          if (made && made.bytes) {
             file = new File([made.bytes], made.name);
-            break;
+            name = dataNameOf(made.name);
+          } else if (made) {
+            explained = true;  // by a converter that can only tell about it
           }
+          if (made) break;
+        }
+        if (name === null) {
+          if (!explained) ignored.push(original.name);
+          continue;
         }
       }
-      if (!DATA_NAMES.includes(file.name)) {
-        ignored.push(original.name);
-        continue;
-      }
-      const limit = READ_LIMITS[file.name];
+      const limit = READ_LIMITS[name];
       if (file.size > limit) {
         notes.push(`${file.name} is ${sizeText(file.size)}; the demo reads at most its first ${limit.toLocaleString('en')} bytes, so only those were read.`);
       }
-      chosen.set(file.name, new Uint8Array(await file.slice(0, limit).arrayBuffer()));
+      chosen.set(name, new Uint8Array(await file.slice(0, limit).arrayBuffer()));
     }
     if (recordings.length > 1) {
       say(`${status.touch ? 'Choose' : 'Drop'} one recording at a time (${recordings.map((f) => f.name).join(', ')}); nothing was read.`);
       return;
     }
     if (chosen.size === 0 && recordings.length === 0) {
-      say([...notes, `Nothing to use in ${ignored.length === 1 ? ignored[0] : 'what was dropped'}: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`].join('\n'));
+      const nothing = `Nothing to use in ${ignored.length === 1 ? ignored[0] : ignored.length < files.length ? ignored.join(', ') : 'what was dropped'}`
+        + `: the demo reads ${DATA_NAMES.join(', ')}, and replays recordings.`;
+      say([...notes, ...(ignored.length ? [nothing] : [])].join('\n'));
       return;
     }
     if (ignored.length) notes.push(`Not used: ${ignored.join(', ')}.`);
@@ -634,6 +822,8 @@
     }
     restartWith(chosen, notes.join('\n'));
   }
+
+  status.useFiles = (files) => useFiles(files).catch((e) => say(`The files could not be read: ${e.message}`));
 
   let dragDepth = 0;
   window.addEventListener('dragenter', (e) => { e.preventDefault(); dragDepth += 1; dropCover.hidden = false; });
@@ -668,7 +858,7 @@
     try {
       return { replay: await recordingOfLink(fragment), notice: 'Replaying the run from the link.' };
     } catch (e) {
-      return { replay: null, notice: `The link's recording could not be read (${e.message}); the demo runs without it.` };
+      return { replay: null, notice: `The link's recording could not be read: ${e.message}. The demo runs without it.` };
     }
   }
 
@@ -691,6 +881,6 @@
 
   first().catch((e) => {
     status.state = 'failed';
-    say(`The demo could not be loaded: ${e.message}`);
+    showOnScreen(`The demo could not be loaded: ${e.message}.`);
   });
 })();

@@ -2,11 +2,12 @@
 //   node serve.mjs [--all] DIR [PORT]
 // Listens on the loopback address only, unless --all is given: then on every
 // interface, so a phone on the same network can open the page. PORT 0 picks
-// a free port; the addresses are printed. Files are sent compressed (brotli
-// or gzip) to clients that accept it; names with a content hash are cached
-// for good, the others revalidated every time.
+// a free port; the addresses are printed. Only regular files whose real path
+// lies inside DIR are served, and no dot-files (.env, .git/...). Files are
+// sent compressed (brotli or gzip) to clients that accept it; names with a
+// content hash are cached for good, the others revalidated every time.
 import { createServer } from 'node:http';
-import { readFile, readdir, stat } from 'node:fs/promises';
+import { readFile, readdir, realpath, stat } from 'node:fs/promises';
 import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -33,6 +34,25 @@ const COMPRESS = {
   gzip: (bytes) => promisify(gzip)(bytes, { level: 9 }),
 };
 
+// The answer to a request Node's parser refused: what is wrong with it.
+function refusal(error) {
+  const packet = error.rawPacket ? error.rawPacket.toString('latin1') : '';
+  const lineEnd = packet.indexOf('\n');
+  const firstLine = lineEnd < 0 ? packet.length : lineEnd;
+  switch (error.code) {
+    case 'HPE_HEADER_OVERFLOW':
+      return firstLine > 8192 ? [414, 'URI Too Long'] : [431, 'Request Header Fields Too Large'];
+    case 'ERR_HTTP_REQUEST_TIMEOUT':
+      return [408, 'Request Timeout'];
+    case 'HPE_INVALID_METHOD':  // a well-formed request line with a method of its own
+      return /^[A-Z-]+ \S+ HTTP\/1\.[01]\r?\n/.test(packet) ? [501, 'Not Implemented'] : [400, 'Bad Request'];
+    case 'HPE_INVALID_VERSION':
+      return /^[A-Z]+ \S+ HTTP\/\d\.\d\r?\n/.test(packet) ? [505, 'HTTP Version Not Supported'] : [400, 'Bad Request'];
+    default:
+      return [400, 'Bad Request'];
+  }
+}
+
 // The bodies of one file as sent, by its path, size and time: the file
 // itself and its compressed forms (promises of them, so that one is made
 // once however many ask), made when first asked for.
@@ -51,22 +71,57 @@ async function bodyOf(file, encoding) {
   return { tag, body: await entry[encoding] };
 }
 
+// A name in the folder (a path relative to it) that is a dot-file or lies
+// in a dot-folder: never served.
+const hidden = (name) => name.split(sep).some((part) => part.startsWith('.'));
+
+// The real path of a file the server may send, or null: the file under the
+// folder (whose real path is realRoot) with every symbolic link followed
+// must lie inside the folder, and be no dot-file there.
+async function servable(realRoot, file) {
+  let real;
+  try {
+    real = await realpath(file);
+  } catch {
+    return null;  // missing, or a link that leads nowhere
+  }
+  if (!real.startsWith(realRoot + sep)) return null;
+  return hidden(real.slice(realRoot.length + 1)) ? null : real;
+}
+
 // Compresses the folder's files (in the background, on the thread pool)
 // ahead of the first requests for them.
-async function warm(root) {
-  for (const name of await readdir(root, { recursive: true })) {
-    const file = join(root, name);
-    if (!UNCOMPRESSED.has(extname(file))) for (const encoding of ['br', 'gzip']) bodyOf(file, encoding).catch(() => {});
+async function warm(realRoot) {
+  for (const name of await readdir(realRoot, { recursive: true })) {
+    if (hidden(name) || UNCOMPRESSED.has(extname(name))) continue;
+    const file = await servable(realRoot, join(realRoot, name));
+    if (file !== null) for (const encoding of ['br', 'gzip']) bodyOf(file, encoding).catch(() => {});
   }
 }
 
+// The encoding to send: of br and gzip, the one the client weighs highest
+// (br on a tie), where it accepts either with a weight above 0.
 function encodingFor(request, file) {
   if (UNCOMPRESSED.has(extname(file))) return 'identity';
-  const accepted = (request.headers['accept-encoding'] || '').toLowerCase();
-  const offers = (name) => new RegExp(`(^|[\\s,])${name}(?!;\\s*q=0(\\.0*)?\\b)`).test(accepted);
-  if (offers('br')) return 'br';
-  if (offers('gzip')) return 'gzip';
-  return 'identity';
+  const weights = new Map();
+  for (const item of (request.headers['accept-encoding'] || '').toLowerCase().split(',')) {
+    const [name, ...params] = item.split(';').map((p) => p.trim());
+    if (!name) continue;
+    const q = params.find((p) => /^q\s*=/.test(p));
+    const weight = q === undefined ? 1 : Number(q.replace(/^q\s*=\s*/, ''));
+    weights.set(name, Number.isFinite(weight) ? Math.min(1, Math.max(0, weight)) : 0);
+  }
+  const weightOf = (name) => (weights.has(name) ? weights.get(name) : weights.get('*') || 0);
+  const [best] = ['br', 'gzip'].filter((name) => weightOf(name) > 0).sort((a, b) => weightOf(b) - weightOf(a));
+  return best || 'identity';
+}
+
+// Whether an If-None-Match header names this entity tag: one tag or a list,
+// weak or strong (compared weakly, as for GET), or *.
+function matchesTag(header, tag) {
+  if (!header) return false;
+  if (header.trim() === '*') return true;
+  return (header.match(/(?:W\/)?"[^"]*"/g) || []).some((t) => t.replace(/^W\//, '') === tag);
 }
 
 // The file a request names under root, or null when its path is malformed
@@ -83,7 +138,7 @@ function fileFor(root, url) {
   return normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
 }
 
-async function answer(root, request, response) {
+async function answer(root, realRoot, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { Allow: 'GET, HEAD' }).end();
     return;
@@ -98,11 +153,12 @@ async function answer(root, request, response) {
     return;
   }
   const encoding = encodingFor(request, file);
+  const real = await servable(realRoot, file);
   let found = null;
   try {
-    found = await bodyOf(file, encoding);
+    if (real !== null) found = await bodyOf(real, encoding);
   } catch {
-    // missing or unreadable: not found
+    // unreadable: not found
   }
   if (found === null) {
     response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
@@ -115,7 +171,7 @@ async function answer(root, request, response) {
     Vary: 'Accept-Encoding',
     'X-Content-Type-Options': 'nosniff',
   };
-  if (request.headers['if-none-match'] === found.tag) {
+  if (matchesTag(request.headers['if-none-match'], found.tag)) {
     response.writeHead(304, headers).end();
     return;
   }
@@ -139,14 +195,17 @@ export async function serve(dir, port = 0, host = '127.0.0.1') {
   if (!info || !info.isDirectory()) {
     throw new Error(`no folder ${dir} to serve (bash scripts/web.sh builds the page into build-web/page)`);
   }
+  const realRoot = await realpath(root);
   const server = createServer((request, response) => {
-    answer(root, request, response).catch(() => {
+    answer(root, realRoot, request, response).catch(() => {
       if (!response.headersSent) response.writeHead(500);
       response.end();
     });
   });
+  // A request the HTTP parser refused: the status that says why.
   server.on('clientError', (error, socket) => {
-    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    const [code, reason] = refusal(error);
+    if (socket.writable) socket.end(`HTTP/1.1 ${code} ${reason}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     else socket.destroy();
   });
   await new Promise((resolvePromise, reject) => {

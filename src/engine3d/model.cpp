@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace firedemo {
 
@@ -19,22 +21,25 @@ constexpr int kLineBuffer = 1024;  // a longer line is read in pieces
 constexpr int kFieldsPerFace = 10;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Scans one decimal number as %d finds it (white space, a sign, digits) and
-// gives the low 8 bits of its exact value, however many digits it has.
-// Returns false, leaving *field alone, when no number is there.
-bool ScanByte(const char** text, int8_t* field) {
+// Scans one decimal number of text..end as %d finds it (white space, a
+// sign, digits) and gives the low 8 bits of its exact value, however many
+// digits it has: 10^8 is a multiple of 256, so a number too long for 64
+// bits keeps the low 8 bits of its last eight digits. Returns false,
+// leaving *field alone, when no number is there.
+bool ScanByte(const char** text, const char* end, int8_t* field) {
   const char* p = *text;
-  while (IsSpace(*p)) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (!IsDigit(*p)) return false;
-  uint8_t low = 0;  // arithmetic modulo 256 keeps exactly the low 8 bits
-  for (; IsDigit(*p); ++p) low = static_cast<uint8_t>(low * 10u + static_cast<unsigned>(*p - '0'));
+  while (p < end && IsSpace(*p)) ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  uint64_t value = 0;
+  const std::from_chars_result digits = std::from_chars(p, end, value);  // no sign of its own for unsigned
+  if (digits.ec == std::errc::invalid_argument) return false;
+  if (digits.ec == std::errc::result_out_of_range) std::from_chars(digits.ptr - 8, digits.ptr, value);
+  uint8_t low = static_cast<uint8_t>(value);
   if (negative) low = static_cast<uint8_t>(0u - low);
   *field = static_cast<int8_t>(low);
-  *text = p;
+  *text = digits.ptr;
   return true;
 }
 
@@ -43,8 +48,9 @@ bool ScanByte(const char** text, int8_t* field) {
 void ScanFace(const char* line, Face* face) {
   int8_t* fields[kFieldsPerFace] = {&face->x1, &face->y1, &face->z1, &face->x2, &face->y2,
                                     &face->z2, &face->x3, &face->y3, &face->z3, &face->imageSlot};
+  const char* end = line + std::strlen(line);
   for (int8_t* field : fields) {
-    if (!ScanByte(&line, field)) return;
+    if (!ScanByte(&line, end, field)) return;
   }
 }
 

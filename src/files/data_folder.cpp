@@ -1,84 +1,62 @@
 // Finding the data folder and checking what it holds.
 #include "files/data_folder.h"
 
-#include <sys/stat.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "files/data_check.h"
+#include "files/platform_files.h"
+
 #ifndef FIREDEMO_DATA_FROM_BIN
 #error "FIREDEMO_DATA_FROM_BIN: the installed data folder relative to the installed programs"
-#endif
-
-#ifdef __EMSCRIPTEN__
-// Under Node the program is the script Node runs, not Node itself; a page
-// has none. The folder's length in bytes, written into folder when it fits.
-// clang-format off
-EM_JS(int, ScriptFolder, (char* folder, int size), {
-  if (typeof process !== 'object' || typeof require !== 'function' || !process.argv[1]) return 0;
-  try {
-    const path = require('path').dirname(require('fs').realpathSync(process.argv[1]));
-    stringToUTF8(path, folder, size);
-    return lengthBytesUTF8(path);
-  } catch (e) {
-    return 0;
-  }
-});
-// clang-format on
 #endif
 
 namespace firedemo::data_folder {
 
 namespace {
 
+using host::FileKind;
+
 bool HoldsAny(const std::string& folder) {
   for (const char* name : kFileNames) {
-    struct stat info;
-    if (lstat((folder + "/" + name).c_str(), &info) == 0) return true;
+    if (host::KindOf(folder + "/" + name, false) != FileKind::kMissing) return true;
   }
   return false;
 }
 
-std::string ProgramFolder() {
-  char path[4096];
-#ifdef __EMSCRIPTEN__
-  const int n = ScriptFolder(path, sizeof path);
-  return n > 0 && n < static_cast<int>(sizeof path) ? path : "";
-#else
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  path[n] = '\0';
-  char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return "";
-  *slash = '\0';
-  return path;
-#endif
+const char* Kind(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder: return "a folder";
+    case FileKind::kFifo: return "a FIFO";
+    case FileKind::kDevice: return "a device";
+    case FileKind::kSocket: return "a socket";
+    default: return "not a regular file";
+  }
 }
 
-const char* Kind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+// "cannot be read: REASON" for a data file that is there but cannot be
+// opened (no permission, a link that loops); "" when it opens or is missing.
+std::string Unreadable(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (f != nullptr) {
+    std::fclose(f);
+    return "";
+  }
+  return errno == ENOENT || errno == ENOTDIR ? "" : std::string("cannot be read: ") + std::strerror(errno);
 }
 
 }  // namespace
 
 std::string Absolute(const std::string& path) {
-  if (path.empty() || path == "-" || path[0] == '/') return path;
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+  if (path.empty() || path == "-" || host::IsAbsolutePath(path)) return path;
+  const std::string cwd = host::CurrentFolder();
+  if (cwd.empty()) return path;
   // Printed paths read better without "/./".
   size_t start = 0;
   while (path.compare(start, 2, "./") == 0) start += 2;
   const std::string rest = path.substr(start);
-  return rest.empty() || rest == "." ? std::string(cwd) : std::string(cwd) + "/" + rest;
+  return rest.empty() || rest == "." ? cwd : cwd + "/" + rest;
 }
 
 std::string Choose(const std::string& given, std::string* searched) {
@@ -91,7 +69,7 @@ std::string Choose(const std::string& given, std::string* searched) {
     if (searched != nullptr) *searched = tried;
     return ".";
   }
-  const std::string program = ProgramFolder();
+  const std::string program = host::ProgramFolder();
   std::string chosen = ".";
   if (!program.empty()) {
     const std::string installed = program + "/" FIREDEMO_DATA_FROM_BIN;
@@ -109,16 +87,18 @@ std::string Choose(const std::string& given, std::string* searched) {
 
 bool Enter(const std::string& folder, std::string& error, std::string& missing) {
   missing.clear();
-  if (chdir(folder.c_str()) != 0) {
+  if (!host::EnterFolder(folder)) {
     error = "data folder " + folder + ": " + std::strerror(errno);
     return false;
   }
   for (const char* name : kFileNames) {
-    struct stat info;
-    if (stat(name, &info) != 0) {
-      missing += (missing.empty() ? "" : ", ") + std::string(name);
-    } else if (!S_ISREG(info.st_mode)) {
-      error = Absolute(name) + " is " + Kind(info.st_mode) + ", not a data file: not reading it";
+    const FileKind kind = host::KindOf(name);
+    if (kind == FileKind::kMissing) {
+      // A link that loops is there but cannot be read: WarnOfUnusableFiles
+      // says so, rather than calling it missing.
+      if (Unreadable(name).empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    } else if (kind != FileKind::kRegular) {
+      error = Absolute(name) + " is " + Kind(kind) + ", not a data file: not reading it";
       return false;
     }
   }
@@ -141,6 +121,19 @@ bool EnterForRun(const char* programName, const std::string& given) {
                  missing.c_str());
   }
   return true;
+}
+
+void WarnOfUnusableFiles(const char* programName) {
+  for (const char* name : kFileNames) {
+    std::string problem = Unreadable(name);
+    if (problem.empty()) problem = data_check::ProblemOfFile(name, name);
+#ifdef __EMSCRIPTEN__
+    const std::string shown = name;  // the page's files are known by their names
+#else
+    const std::string shown = Absolute(name);
+#endif
+    if (!problem.empty()) std::fprintf(stderr, "%s: warning: %s: %s\n", programName, shown.c_str(), problem.c_str());
+  }
 }
 
 }  // namespace firedemo::data_folder

@@ -4,11 +4,11 @@
 #pragma once
 #include <string>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 
 namespace firedemo::data_folder {
 
-// The scene's data files (demo/scene_layout.h).
+// The scene's data files (driver/scene_layout.h).
 constexpr int kFileCount = scene::kDataFileCount;
 inline constexpr const auto& kFileNames = scene::kDataFiles;
 
@@ -29,6 +29,12 @@ bool Enter(const std::string& folder, std::string& error, std::string& missing);
 // Choose and Enter for a program about to run, with its messages on
 // standard error ("NAME: ..."). False when the run must not start.
 bool EnterForRun(const char* programName, const std::string& given);
+
+// Warns on standard error of each data file in the current folder that the
+// demo would drop (unreadable, empty, cut short, not its format), saying
+// what is wrong. It reads the files, so a window calls it once it answers
+// its close button and signals: a slow mount then holds nothing up.
+void WarnOfUnusableFiles(const char* programName);
 
 // path made absolute against the current folder ("" and "-" stay as they are).
 std::string Absolute(const std::string& path);

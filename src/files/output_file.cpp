@@ -1,118 +1,14 @@
-// Output files written whole or not at all: a temporary name, renamed into place once complete.
+// Output files written whole or not at all: what every platform shares
+// (output_file_posix.cpp and output_file_windows.cpp open and commit them).
 #include "files/output_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 namespace firedemo::host {
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A file never takes the place of a closed standard stream, where the
-// program's own messages would be written into it.
-int AboveStandardStreams(int fd) {
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int reason = errno;
-  close(fd);
-  errno = reason;
-  return moved;
-}
-
-// Standard output for the file alone; the rest of the program's output goes
-// to standard error (nowhere when that is closed), so it cannot mix with the
-// data.
-std::FILE* TakeStandardOutput() {
-  std::fflush(stdout);
-  const int data = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (data < 0) return nullptr;
-  if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    dup2(nowhere, STDOUT_FILENO);
-    close(nowhere);
-  }
-  return fdopen(data, "wb");
-}
-
-}  // namespace
-
 OutputFile::~OutputFile() { Abandon(); }
-
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  name_ = path;
-  error_ = 0;
-  target_.clear();
-  partial_.clear();
-  if (path == "-") {
-    stream_ = TakeStandardOutput();
-    if (stream_ == nullptr) error = "standard output: " + std::string(std::strerror(errno));
-    return stream_ != nullptr;
-  }
-  // A link is followed: the file it names is the one replaced.
-  std::string target = path;
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-  const bool exists = stat(target.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) {
-    error = path + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  if (exists && !S_ISREG(info.st_mode)) {
-    // A pipe to an encoder, /dev/null, a terminal: written as it goes.
-    const int fd = AboveStandardStreams(open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    stream_ = fd < 0 ? nullptr : fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-      error = path + ": " + std::strerror(errno);
-      if (fd >= 0) close(fd);
-    }
-    return stream_ != nullptr;
-  }
-  const std::string partial = target + ".partial";
-  const int fd = AboveStandardStreams(open(partial.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (fd < 0) {
-    error = partial + ": " + std::strerror(errno);
-    return false;
-  }
-  // Another run writing the same name would mix its bytes with ours.
-  struct stat own;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || ftruncate(fd, 0) != 0) {
-    const int reason = errno;
-    error =
-        partial + ": " + (reason == EWOULDBLOCK ? std::string("another program is writing it") : std::strerror(reason));
-    close(fd);
-    return false;
-  }
-  if (exists) fchmod(fd, info.st_mode & 07777);  // a replaced file keeps its permissions
-  stream_ = fdopen(fd, "wb");
-  if (stream_ == nullptr) {
-    error = partial + ": " + std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  target_ = target;
-  partial_ = partial;
-  return true;
-}
 
 bool OutputFile::Fail(int error) {
   if (error_ == 0) error_ = error != 0 ? error : EIO;
@@ -141,70 +37,6 @@ bool OutputFile::Flush() {
   return std::fflush(stream_) == 0 || Fail(errno);
 }
 
-bool SyncFolder(const std::string& folder, std::string& error) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#ifdef __EMSCRIPTEN__
-  sync();  // its C library has no syncfs
-  if (fd < 0) {
-#else
-  if (fd < 0 || syncfs(fd) != 0) {
-#endif
-    error = folder + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  close(fd);
-  return true;
-}
-
-bool MakeFolder(const std::string& folder, std::string& reason) {
-  size_t slash = 0;
-  do {
-    slash = folder.find('/', slash + 1);
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0777) != 0) {
-      const int error = errno;
-      struct stat info;
-      if (stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        reason = std::strerror(error == EEXIST ? ENOTDIR : error);
-        return false;
-      }
-    }
-  } while (slash != std::string::npos);
-  return true;
-}
-
-bool OutputFile::Commit(std::string& error, Sync sync) {
-  if (stream_ == nullptr) {
-    error = name_ + ": not open";
-    return false;
-  }
-  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) Fail(errno);
-  // The bytes reach the disk before the name does, so a crash cannot
-  // leave the name on a file that is not whole.
-  if (error_ == 0 && !partial_.empty() && sync == Sync::kNow && fsync(fileno(stream_)) != 0 && errno != EINVAL) {
-    Fail(errno);
-  }
-  if (std::fclose(stream_) != 0) Fail(errno);
-  stream_ = nullptr;
-  if (error_ == 0 && !partial_.empty()) {
-    if (rename(partial_.c_str(), target_.c_str()) != 0) {
-      Fail(errno);
-    } else if (sync == Sync::kNow) {
-      const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        fsync(folder);  // the rename itself; some file systems cannot, which loses nothing
-        close(folder);
-      }
-    }
-  }
-  if (error_ != 0) {
-    error = FailureMessage();
-    return false;
-  }
-  return true;
-}
-
 std::string OutputFile::LeftBehind() const { return partial_.empty() ? "" : "what was written is kept as " + partial_; }
 
 std::string OutputFile::Abandon() {
@@ -212,13 +44,6 @@ std::string OutputFile::Abandon() {
   std::fclose(stream_);
   stream_ = nullptr;
   return LeftBehind();
-}
-
-void OutputFile::Discard() {
-  if (stream_ == nullptr) return;
-  std::fclose(stream_);
-  stream_ = nullptr;
-  if (!partial_.empty()) unlink(partial_.c_str());
 }
 
 std::string OutputFile::FailureMessage() const {

@@ -54,6 +54,8 @@ class OutputFile {
   // "NAME: reason" for the first failed write, and what it leaves.
   std::string FailureMessage() const;
   const std::string& Name() const { return name_; }  // as the caller gave it
+  // Where the bytes go while it is written: NAME.partial, or NAME when streaming.
+  const std::string& WritingPath() const { return partial_.empty() ? name_ : partial_; }
 
  private:
   bool Fail(int error);

@@ -2,6 +2,7 @@
 #include "files/recording.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -33,14 +34,10 @@ std::vector<std::string> Words(const std::string& line) {
 
 // A decimal number of digits only, at most `largest`.
 bool ReadNumber(const std::string& word, int64_t largest, int64_t& value) {
-  if (word.empty()) return false;
-  value = 0;
-  for (char c : word) {
-    if (!IsDigit(c)) return false;
-    if (value > (largest - (c - '0')) / 10) return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
+  if (word.empty() || !IsDigit(word[0])) return false;  // from_chars would take a minus
+  const char* end = word.data() + word.size();
+  const auto [stop, failed] = std::from_chars(word.data(), end, value);
+  return failed == std::errc() && stop == end && value <= largest;
 }
 
 // A word of the file as a message shows it: control bytes made visible, a
@@ -110,7 +107,9 @@ bool Parse(const std::string& text, const std::string& name, Recording& recordin
     error = name + ":" + std::to_string(lineNumber) + ": " + what;
     return false;
   };
-  if (text.empty()) {
+  // A byte-order mark, as some Windows editors write at the start of UTF-8 text.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  if (pos == text.size()) {
     lineNumber = 1;
     return fail(std::string("empty file; a recording begins with '") + kFirstLine + "'");
   }
@@ -214,6 +213,13 @@ std::string Format(const Recording& recording, const std::string& ending) {
 void StartReplay(const Recording& recording, const std::string& name, const char* program, bool endAfterLastKey) {
   const std::string mismatch = DataMismatch(recording, DataFilesInUse());
   if (!mismatch.empty()) std::fprintf(stderr, "%s: warning: %s: %s\n", program, name.c_str(), mismatch.c_str());
+  // A last key absurdly far on would keep a real-time replay going for years.
+  const int64_t last = recording.keys.empty() ? 0 : recording.keys.back().picture;
+  if (last > kPicturesPerDay) {
+    std::fprintf(stderr,
+                 "%s: warning: %s: its last key comes after picture %lld, %.1f days of pictures from the start\n",
+                 program, name.c_str(), static_cast<long long>(last), static_cast<double>(last) / kPicturesPerDay);
+  }
   bool escape = false;
   for (const machine::PictureKey& key : recording.keys) {
     machine::QueueReplayKey(key);

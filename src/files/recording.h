@@ -14,6 +14,9 @@ constexpr const char* kFirstLine = "firedemo-recording 1";
 constexpr size_t kLongestLine = 1024;           // characters, without the line end
 constexpr size_t kLargestFile = 64 << 20;       // bytes
 constexpr int64_t kLastPicture = 999999999999;  // 450 years of pictures
+// Pictures in a day at 70.086 a second, each 449 lines of 32000000 / 1007 ns.
+constexpr int64_t kPicturesPerDay =
+    86400LL * 1000000000 * machine::kLineNsDenominator / (machine::kLinesPerFrame * machine::kLineNsNumerator);
 
 struct DataFile {
   std::string name;

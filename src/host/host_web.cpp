@@ -8,28 +8,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "programs/options.h"
-#include "host/page.h"
+#include "files/data_folder.h"
 #include "files/recording.h"
-#include "present/shown_picture.h"
-#include "player/time_control.h"
-#include "present/window_scaler.h"
+#include "host/page.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "player/player.h"
+#include "present/presenter.h"
+#include "programs/options.h"
 
 namespace firedemo {
 
 namespace {
 
-constexpr int kKeyBufferLimit = 32;             // characters; more typed ahead is dropped
-constexpr int kExtendedKey = 256;               // page key codes from here are scan codes
-constexpr int64_t kLongestRunNs = 50000000;     // the tab gets a turn at least this often
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;  // RGBA bytes 0, 0, 0, 255 in a little-endian word
-constexpr int64_t kViewerNs = 10000000;         // how soon pause and speed answer in slow motion
+constexpr int kExtendedKey = 256;            // page key codes from here are scan codes
+constexpr int64_t kLongestRunNs = 50000000;  // the tab gets a turn at least this often
+// ImageData holds R, G, B, A bytes: a little-endian word A:B:G:R.
+constexpr PixelFormat kImageDataFormat = {0, 8, 16, 0xFF000000u};
+constexpr int64_t kViewerNs = 10000000;  // how soon pause and speed answer in slow motion
 constexpr int64_t kPausedWaitMs = 20;
 
 // clang-format off
@@ -110,6 +111,29 @@ EM_JS(int, PageStopAsked, (), {
   return Module.stopRequested ? 1 : 0;
 });
 
+// The look the page asks for (web/crt_look.js): 0 crisp, 1 crt through WebGL, 2 crt in software.
+EM_JS(int, PageLook, (), { return globalThis.firedemoLook ? firedemoLook.mode() : 0; });
+
+EM_JS(double, PagePixelRatio, (), { return globalThis.devicePixelRatio || 1; });
+
+// The crt look's shader for WebGL, once: 1 when it is ready.
+EM_JS(int, PageCrtSetUp, (const char* source, int size), {
+  return firedemoLook.setUp(new TextDecoder().decode(HEAPU8.subarray(source, source + size))) ? 1 : 0;
+});
+
+EM_JS(void, PageCrtUniform, (const char* name, float value), {
+  let end = name;
+  while (HEAPU8[end]) end++;
+  firedemoLook.uniform(new TextDecoder().decode(HEAPU8.subarray(name, end)), value);
+});
+
+// The picture in its colours, 320 x 200 RGBA, through the shader onto the WebGL canvas.
+EM_JS(void, PageCrtDraw, (const uint32_t* rgba, int width, int height), {
+  firedemoLook.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), width, height);
+});
+
+EM_JS(void, PageCrtShow, (int webgl), { if (globalThis.firedemoLook) firedemoLook.show(!!webgl); });
+
 EM_JS(void, PageStats, (double frames, double refreshes), {
   if (Module.onStats) Module.onStats(frames, refreshes);
 });
@@ -117,18 +141,16 @@ EM_JS(void, PageStats, (double frames, double refreshes), {
 
 struct WebState {
   int64_t lastYield = 0;
-  WindowScaler scaler;
+  Presenter presenter;
+  int look = -1;                 // PageLook's answer for the picture on the canvas
+  int webgl = -1;                // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
+  std::vector<uint32_t> source;  // the picture in its colours, for the shader
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // RGBA, width x height
-  bool needsFullPaint = true;
-  ShownPicture shown;
-  uint32_t colours[256] = {};
-  TimeControl time;        // the emulated PC's clock: pause, step, slow motion
-  int64_t picture = 0;     // the number of the picture on the canvas
-  bool replaying = false;  // replayed keys are still to come
-  bool running = false;    // in mode 13h, between start-up and shut-down
-  bool stopped = false;    // the page asked for the end
-  std::string recording;   // the text last given to the page
+  Player player;                // pause, step, slow motion, the replay, the keys
+  bool running = false;         // in mode 13h, between start-up and shut-down
+  bool stopped = false;         // the page asked for the end
+  std::string recording;        // the text last given to the page
 };
 
 WebState web;
@@ -141,13 +163,14 @@ void Yield(int64_t ms) {
 }
 
 void TellViewerState() {
-  PageViewerState(web.time.Paused() ? 1 : 0, web.time.Slowdown(), static_cast<double>(web.picture),
-                  web.replaying ? 1 : 0);
+  const TimeControl& time = web.player.time();
+  PageViewerState(time.Paused() ? 1 : 0, time.Slowdown(), static_cast<double>(web.player.picture()),
+                  web.player.replaying() ? 1 : 0);
 }
 
 // The session so far, as a recording; its last line says where it stands.
 const std::string& RecordingText() {
-  const std::string where = "at picture " + std::to_string(machine::PicturesPresented());
+  const std::string where = "at picture " + std::to_string(machine::KeyChecks());
   web.recording = recording::Format(recording::SessionSoFar(std::string("firedemo ") + options::Version()),
                                     web.running   ? "running " + where
                                     : web.stopped ? "ended " + where + ": stopped by the page"
@@ -155,51 +178,58 @@ const std::string& RecordingText() {
   return web.recording;
 }
 
-void Paint(const uint8_t* videoMemory, const machine::Dac& dac) {
+// The look the page asks for; the crt look through WebGL where it is there, else in software on the 2D canvas.
+void TakeLook() {
+  int look = PageLook();
+  if (look == 1 && web.webgl < 0) {
+    const char* source = CrtShaderSource();
+    web.webgl = PageCrtSetUp(source, static_cast<int>(std::strlen(source)));
+  }
+  if (look == 1 && web.webgl == 0) look = 2;
+  if (look == web.look) return;
+  web.presenter.SetLook(look == 0 ? Look::kCrisp : Look::kCrt);
+  web.presenter.PaintAllNext();  // the canvas shown, or the 2D one's pixels, are another look's
+  PageCrtShow(look == 1 ? 1 : 0);
+  web.look = look;
+}
+
+void Paint() {
   int width = 0, height = 0;
   PageCanvasSize(&width, &height);
-  const bool resized = width != web.width || height != web.height;
-  bool dacChanged = false;
-  const bool pictureChanged = web.shown.Take(videoMemory, dac, &dacChanged);
-  if (!(resized || pictureChanged || web.needsFullPaint)) return;  // the canvas still shows it
-
-  if (resized) {
+  TakeLook();
+  web.presenter.SetPixelRatio(PagePixelRatio());
+  if (width != web.width || height != web.height) {
     web.width = width;
     web.height = height;
-    web.scaler.Resize(width, height);
     web.pixels.resize(static_cast<size_t>(width) * height * 4);
   }
-  const bool full = resized || web.needsFullPaint;
-  if (full) {
-    uint32_t* words = reinterpret_cast<uint32_t*>(web.pixels.data());
-    std::fill(words, words + static_cast<size_t>(width) * height, kOpaqueBlack);
-  }
-  if (dacChanged || full) {
-    // ImageData holds R, G, B, A bytes: a little-endian word A:B:G:R.
-    for (int i = 0; i < 256; ++i) {
-      web.colours[i] = kOpaqueBlack | static_cast<uint32_t>(DacTo8Bit(dac[i][2])) << 16 |
-                       static_cast<uint32_t>(DacTo8Bit(dac[i][1])) << 8 | DacTo8Bit(dac[i][0]);
+  if (web.look == 1) {
+    web.source.resize(kVideoMemorySize);
+    const Presenter::Painted painted = web.presenter.PaintSource(web.source.data(), width, height, kImageDataFormat);
+    if (painted == Presenter::Painted::kNothing) return;
+    if (painted == Presenter::Painted::kAll) {
+      for (const CrtUniform& uniform : CrtUniforms(web.presenter.crt(), height)) {
+        PageCrtUniform(uniform.name, uniform.value);
+      }
     }
+    PageCrtDraw(web.source.data(), width, height);
+    return;
   }
-  if (full) {
-    web.scaler.Draw(videoMemory, web.colours, web.pixels.data(), width * 4);
-  } else {
-    web.scaler.DrawChanges(videoMemory, web.colours, web.pixels.data(), width * 4);  // the rest still shows
+  switch (web.presenter.Paint(web.pixels.data(), width * 4, width, height, kImageDataFormat)) {
+    case Presenter::Painted::kNothing: return;  // the canvas still shows it
+    case Presenter::Painted::kAll: PagePaint(web.pixels.data(), width, height, 0, 0, width, height); return;
+    case Presenter::Painted::kBox:
+      PagePaint(web.pixels.data(), width, height, web.presenter.boxX(), web.presenter.boxY(), web.presenter.boxWidth(),
+                web.presenter.boxHeight());
+      return;
   }
-  if (full) {
-    PagePaint(web.pixels.data(), width, height, 0, 0, width, height);
-  } else {
-    PagePaint(web.pixels.data(), width, height, web.scaler.boxX(), web.scaler.boxY(), web.scaler.boxWidth(),
-              web.scaler.boxHeight());
-  }
-  web.needsFullPaint = false;
 }
 
 }  // namespace
 
 namespace host {
 
-int64_t Now() { return web.time.Now(RealNow()); }
+int64_t Now() { return web.player.time().Now(RealNow()); }
 
 // Timers fire late, never early, by the whole milliseconds asked for; the
 // loop covers a browser that wakes up a little early all the same. Paused,
@@ -207,20 +237,21 @@ int64_t Now() { return web.time.Now(RealNow()); }
 // slow motion the page's changes are taken within kViewerNs.
 void SleepUntil(int64_t deadline) {
   for (;;) {
-    if (web.time.Paused()) {
+    const TimeControl& time = web.player.time();
+    if (time.Paused()) {
       if (PageStopAsked()) {
-        web.time.SetPaused(false, RealNow());
+        web.player.EndAsked(RealNow());
         TellViewerState();
       }
       Yield(kPausedWaitMs);
       // A canvas resized meanwhile shows the same picture at its new size.
-      if (web.width != 0) Paint(web.shown.frame(), web.shown.dac());
+      if (web.width != 0) Paint();
       continue;
     }
     const int64_t real = RealNow();
-    if (web.time.Now(real) >= deadline) return;
-    int64_t until = web.time.RealTimeOf(deadline);
-    if (web.time.Slowdown() > 0) until = std::min(until, real + kViewerNs);
+    if (time.Now(real) >= deadline) return;
+    int64_t until = time.RealTimeOf(deadline);
+    if (time.Slowdown() > 0) until = std::min(until, real + kViewerNs);
     Yield((until - real + 999999) / 1000000);
   }
 }
@@ -228,11 +259,13 @@ void SleepUntil(int64_t deadline) {
 void EnterMode(uint8_t mode) {
   web.running = mode == kModeGraphics;
   if (mode == kModeGraphics) {
-    machine::SetKeyBufferLimit(kKeyBufferLimit);
-    web.needsFullPaint = true;
+    web.player.EnterGraphics();
+    web.presenter.PaintAllNext();
     PageOfferViewer();
     TellViewerState();
   } else {
+    PageCrtShow(0);
+    web.look = -1;  // shown again on the next start
     PageClear();
     const std::string& text = RecordingText();
     PageRecording(text.data(), static_cast<int>(text.size()));
@@ -241,12 +274,12 @@ void EnterMode(uint8_t mode) {
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
-  Paint(videoMemory, dac);
-  web.picture = machine::PicturesPresented();
-  PageShown(web.shown.frame(), kVideoMemorySize, &web.shown.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
-            static_cast<double>(web.picture));
+  web.presenter.Take(videoMemory, dac, machine::KeyChecks());
+  Paint();
+  PageShown(web.presenter.frame(), kVideoMemorySize, &web.presenter.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
+            static_cast<double>(web.presenter.picture()));
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
-  if (web.time.PictureShown(web.picture, RealNow())) TellViewerState();
+  if (web.player.PictureShown(RealNow())) TellViewerState();
 }
 
 void PollInput(bool) {
@@ -257,19 +290,16 @@ void PollInput(bool) {
     web.stopped = true;
     machine::PushEscapeFirst();
   }
-  // While a replay has keys to give, the page's keys are not the demo's.
+  // While a replay has keys to give, the page's keys are not the demo's
+  // (the page ends a replay on Escape itself).
   for (int code = PageTakeKey(); code >= 0; code = PageTakeKey()) {
-    if (web.replaying) continue;
     if (code >= kExtendedKey) {
-      machine::PushExtendedKey(static_cast<uint8_t>(code - kExtendedKey));
-    } else {
-      machine::PushKey(static_cast<uint8_t>(code));
+      web.player.GiveExtendedKey(static_cast<uint8_t>(code - kExtendedKey));
+    } else if (!web.player.replaying()) {
+      web.player.GiveKey(static_cast<uint8_t>(code), RealNow());
     }
   }
-  if (web.replaying && machine::ReplayKeysLeft() == 0) {
-    web.replaying = false;
-    TellViewerState();
-  }
+  if (web.player.Poll()) TellViewerState();
 }
 
 }  // namespace host
@@ -278,17 +308,15 @@ namespace page {
 
 bool StartSession() {
   machine::LogKeysRead(true);
+  // Files given under a data file's name that the demo cannot read as meant
+  // are named, with what is wrong; the demo reads them all the same.
+  data_folder::WarnOfUnusableFiles("firedemo");
   struct stat info;
   if (stat(kReplayFile, &info) != 0) return true;  // none asked for
-  recording::Recording replay;
   std::string error;
-  if (!recording::Load(kReplayFile, replay, error)) {
-    std::fprintf(stderr, "firedemo: %s\n", error.c_str());
-    return false;
-  }
-  recording::StartReplay(replay, kReplayFile, "firedemo", false);
-  web.replaying = !replay.keys.empty();
-  return true;
+  if (web.player.StartReplay(kReplayFile, error)) return true;
+  std::fprintf(stderr, "firedemo: %s\n", error.c_str());
+  return false;
 }
 
 }  // namespace page
@@ -300,19 +328,19 @@ extern "C" {
 // Going on also ends a step, as an Escape does in the window.
 EMSCRIPTEN_KEEPALIVE void firedemo_set_paused(int paused) {
   using namespace firedemo;
-  if (web.time.Paused() != (paused != 0) || web.time.Stepping()) web.time.SetPaused(paused != 0, RealNow());
+  web.player.SetPaused(paused != 0, RealNow());
   TellViewerState();
 }
 
 EMSCRIPTEN_KEEPALIVE void firedemo_step() {
   using namespace firedemo;
-  web.time.Step(web.picture, RealNow());
+  web.player.Step(RealNow());
   TellViewerState();
 }
 
 EMSCRIPTEN_KEEPALIVE void firedemo_set_slowdown(int slowdown) {
   using namespace firedemo;
-  web.time.SetSlowdown(slowdown, RealNow());
+  web.player.SetSlowdown(slowdown, RealNow());
   TellViewerState();
 }
 

@@ -2,13 +2,8 @@
 // Frames go through the window surface and our own scaler, never through a
 // GPU renderer, so the cost is the same with or without a GPU.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,24 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "files/recording.h"
-#include "present/screenshot.h"
-#include "present/shown_picture.h"
+#include "files/data_folder.h"
 #include "host/signals.h"
-#include "player/time_control.h"
 #include "host/window.h"
-#include "present/window_scaler.h"
+#include "host/window_platform.h"
 #include "host/window_watchdog.h"
 #include "pc/host.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "player/player.h"
+#include "present/presenter.h"
+#include "present/screenshot.h"
 
 namespace firedemo {
 
 namespace {
 
-constexpr int kKeyBufferLimit = 32;          // characters; more typed ahead is dropped
 constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
 constexpr int kPausedWaitMs = 50;
 
@@ -44,21 +38,12 @@ struct WindowState {
   bool coveringScreen = false;                                              // full screen without a window manager
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
-  WindowScaler scaler;
-  int surfaceWidth = 0, surfaceHeight = 0;
-  bool needsFullRedraw = true;
-  ShownPicture shown;
-  uint32_t colours[256] = {};
-  uint32_t coloursFormat = 0;              // the pixel format colours are in
-  std::vector<uint8_t> fallback;           // 32-bit pixels when the surface is not
+  Presenter presenter;
+  std::vector<uint8_t> fallback;           // 32-bit pixels when the surface's are not
   SDL_Surface* fallbackSurface = nullptr;  // over fallback, blitted onto the window's
-  TimeControl time;                        // the emulated PC's clock: pause, step, slow motion
-  int64_t picture = 0;                     // the number of the picture the window shows
-  int64_t refresh = 0;                     // and of the refresh that showed it
-  bool replaying = false;                  // replayed keys are still to come
-  recording::Recorder recorder;            // --record
+  Player player;                           // pause, step, slow motion, replay and recording, the keys
+  int64_t refresh = 0;                     // the refresh that showed the picture on screen
   bool recordingFailed = false;
-  const char* endedBy = nullptr;  // what asked the demo to end, when not a key
   std::string title;
 };
 
@@ -102,26 +87,6 @@ void InitialSize(int& width, int& height) {
   }
 }
 
-// Whether a window manager runs, which is what acts on SDL's full screen
-// request; on a bare X server nothing does.
-bool WindowManagerRuns() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data) == Success &&
-                     count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
 bool FullScreen() {
   return win.coveringScreen || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
@@ -135,7 +100,7 @@ void SetFullScreen(bool full) {
     SDL_GetWindowPosition(win.window, &win.windowedX, &win.windowedY);
     SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
   }
-  if (win.coveringScreen || (full && !WindowManagerRuns())) {
+  if (win.coveringScreen || (full && !window_platform::WindowManagerRuns(win.window))) {
     SDL_Rect place = {win.windowedX, win.windowedY, win.windowedWidth, win.windowedHeight};
     if (full) SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &place);
     SDL_SetWindowPosition(win.window, place.x, place.y);
@@ -145,7 +110,7 @@ void SetFullScreen(bool full) {
     SDL_SetWindowFullscreen(win.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
   }
-  win.needsFullRedraw = true;
+  win.presenter.PaintAllNext();
 }
 
 // Without WAYLAND_SOCKET, an absolute WAYLAND_DISPLAY or an XDG_RUNTIME_DIR
@@ -169,7 +134,7 @@ void SkipUnreachableWayland() {
 // Says so; the session never began, so an earlier recording of its name stays.
 bool NoDisplay(const char* reason) {
   std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)%s%s\n", *reason ? ": " : "", reason);
-  win.recorder.Discard();
+  win.player.DiscardRecording();
   return false;
 }
 
@@ -191,8 +156,9 @@ void OpenWindow() {
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();
   if (win.settings.fullscreen) SetFullScreen(true);
-  machine::SetKeyBufferLimit(kKeyBufferLimit);
-  win.needsFullRedraw = true;
+  win.player.EnterGraphics();
+  win.presenter.SetLayout(ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
+  win.presenter.PaintAllNext();
   // For measuring: one line per refresh put in the window, its number (from
   // the switch into mode 13h) and the monotonic clock in nanoseconds once
   // the window has it. Written at the end, so it costs nothing meanwhile.
@@ -206,14 +172,9 @@ void OpenWindow() {
 
 // The recording's last line says where and how the run ended.
 void FinishRecording(const char* how) {
-  if (!win.recorder.Active()) return;
-  const int signal = host::EndSignal();
-  const std::string ending = "ended at picture " + std::to_string(machine::PicturesPresented()) + ": " +
-                             (signal != 0 ? "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")"
-                                          : std::string(win.endedBy != nullptr ? win.endedBy : how));
   std::string error;
-  if (!win.recorder.Finish(ending, error)) {
-    std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
+  if (!win.player.FinishRecording(how, error)) {
+    std::fprintf(stderr, "firedemo: %s\n", error.c_str());
     win.recordingFailed = true;
   }
 }
@@ -228,7 +189,7 @@ void CloseWindow() {
   win.window = nullptr;
   SDL_FreeSurface(win.fallbackSurface);
   win.fallbackSurface = nullptr;
-  win.surfaceWidth = win.surfaceHeight = 0;  // a new window sizes everything again
+  win.fallback.clear();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -261,8 +222,8 @@ int ExtendedScanCode(SDL_Keycode key) {
 
 void TakeScreenshot() {
   std::string message;
-  const bool saved =
-      host::SaveScreenshot(win.settings.screenshots, win.picture, win.shown.frame(), win.shown.dac(), message);
+  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(),
+                                          win.presenter.dac(), message);
   std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
   std::fflush(saved ? stdout : stderr);
 }
@@ -274,11 +235,7 @@ int64_t RealNow() {
 }
 
 void UpdateTitle() {
-  std::string state;
-  auto add = [&state](const std::string& part) { state += (state.empty() ? "" : ", ") + part; };
-  if (win.replaying) add("replaying");
-  if (win.time.Paused()) add("paused at picture " + std::to_string(win.picture));
-  if (win.time.Slowdown() > 0) add("1/" + std::to_string(1 << win.time.Slowdown()) + " speed");
+  const std::string state = win.player.State();
   const std::string title = state.empty() ? "firedemo" : "firedemo (" + state + ")";
   if (title == win.title || win.window == nullptr) return;
   win.title = title;
@@ -287,51 +244,31 @@ void UpdateTitle() {
 
 // The viewer's keys, which the demo never sees: Pause or P pauses and goes
 // on, period runs one picture further, minus and plus halve and double the
-// speed (1, 1/2, 1/4, 1/8). The characters are taken as typed, whatever the
+// speed (1, 1/2, 1/4, 1/8), L switches between the looks. The characters are taken as typed, whatever the
 // keyboard's layout.
 bool ViewerKey(SDL_Keycode key, bool repeat) {
   if (key != SDLK_PAUSE && key != SDLK_p) return false;
-  if (!repeat) win.time.SetPaused(!win.time.Paused(), RealNow());
+  if (!repeat) win.player.SetPaused(!win.player.time().Paused(), RealNow());
   UpdateTitle();
   return true;
 }
 
 bool ViewerCharacter(unsigned char ch) {
-  const int64_t real = RealNow();
-  switch (ch) {
-    case 'p':
-    case 'P': return true;  // taken as a key
-    case '.': win.time.Step(win.picture, real); break;
-    case '-': win.time.SetSlowdown(win.time.Slowdown() + 1, real); break;
-    case '+':
-    case '=': win.time.SetSlowdown(win.time.Slowdown() - 1, real); break;
-    default: return false;
+  if (ch == 'l' || ch == 'L') {
+    win.presenter.SetLook(win.presenter.look() == Look::kCrt ? Look::kCrisp : Look::kCrt);
+    return true;
   }
+  if (!win.player.ViewerCharacter(ch, RealNow())) return false;
   UpdateTitle();
   return true;
 }
 
-// An end asked for (Escape, the window closed) goes on from a pause.
-void EndAsked() {
-  if (win.time.Paused() || win.time.Stepping()) win.time.SetPaused(false, RealNow());
+void GiveKey(uint8_t character) {
+  win.player.GiveKey(character, RealNow());
   UpdateTitle();
 }
 
-// The user's keys, except while a replay still has keys to give: then only
-// Escape counts, and ends the replay at once.
-void GiveKey(uint8_t character) {
-  if (win.replaying && character != kKeyEscape) return;
-  if (character == kKeyEscape) EndAsked();
-  if (win.replaying) {
-    machine::PushEscapeFirst();
-  } else {
-    machine::PushKey(character);
-  }
-}
-
-void GiveExtendedKey(uint8_t scanCode) {
-  if (!win.replaying) machine::PushExtendedKey(scanCode);
-}
+void GiveExtendedKey(uint8_t scanCode) { win.player.GiveExtendedKey(scanCode); }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
@@ -373,15 +310,15 @@ void PumpEvents() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
-        win.endedBy = "the window was closed";
-        EndAsked();
+        win.player.EndAsked(RealNow(), "the window was closed");
+        UpdateTitle();
         machine::PushEscapeFirst();
         break;
       case SDL_KEYDOWN: OnKeyDown(event.key); break;
       case SDL_TEXTINPUT: OnTextInput(event.text); break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          win.needsFullRedraw = true;
+          win.presenter.PaintAllNext();
         }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
         break;
@@ -390,59 +327,39 @@ void PumpEvents() {
   }
 }
 
-void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& dac) {
+// The window's pixels when they are 32-bit with 8-bit channels, as nearly
+// every display's are; otherwise the fallback buffer, blitted over them.
+void Present(int64_t refresh) {
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (surface == nullptr) return;
-  const bool direct = surface->format->BytesPerPixel == 4;
-  const bool resized = surface->w != win.surfaceWidth || surface->h != win.surfaceHeight;
-  bool dacChanged = false;
-  const bool pictureChanged = win.shown.Take(videoMemory, dac, &dacChanged);
-  const bool formatChanged = win.coloursFormat != surface->format->format;
-  if (!(resized || pictureChanged || formatChanged || win.needsFullRedraw)) return;  // the window still shows it
-
-  if (resized) {
-    win.surfaceWidth = surface->w;
-    win.surfaceHeight = surface->h;
-    win.scaler.Resize(surface->w, surface->h,
-                      ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
-    if (!direct) {
-      win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
-      SDL_FreeSurface(win.fallbackSurface);
-      win.fallbackSurface = SDL_CreateRGBSurfaceWithFormatFrom(win.fallback.data(), surface->w, surface->h, 32,
-                                                               surface->w * 4, SDL_PIXELFORMAT_ARGB8888);
-    }
+  const SDL_PixelFormat* format = surface->format;
+  const bool direct = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 && format->Bloss == 0;
+  if (!direct && (win.fallbackSurface == nullptr || win.fallbackSurface->w != surface->w ||
+                  win.fallbackSurface->h != surface->h)) {
+    win.fallback.assign(static_cast<size_t>(surface->w) * surface->h * 4, 0);
+    SDL_FreeSurface(win.fallbackSurface);
+    win.fallbackSurface = SDL_CreateRGBSurfaceWithFormatFrom(win.fallback.data(), surface->w, surface->h, 32,
+                                                             surface->w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (win.fallbackSurface == nullptr) return;
+    SDL_SetSurfaceBlendMode(win.fallbackSurface, SDL_BLENDMODE_NONE);
+    win.presenter.PaintAllNext();
   }
-  if (!direct && win.fallbackSurface == nullptr) return;
-  if (dacChanged || formatChanged) {
-    // The fallback buffer is ARGB8888; a 32-bit surface takes its own format.
-    const SDL_PixelFormat* format = direct ? surface->format : win.fallbackSurface->format;
-    for (int i = 0; i < 256; ++i) {
-      win.colours[i] = SDL_MapRGB(format, DacTo8Bit(dac[i][0]), DacTo8Bit(dac[i][1]), DacTo8Bit(dac[i][2]));
-    }
-    win.coloursFormat = surface->format->format;
-  }
-
-  const bool full = resized || win.needsFullRedraw;
+  const SDL_PixelFormat* painted = direct ? format : win.fallbackSurface->format;
+  const PixelFormat pixelFormat = {painted->Rshift, painted->Gshift, painted->Bshift, painted->Amask};
   SDL_LockSurface(surface);
   uint8_t* pixels = direct ? static_cast<uint8_t*>(surface->pixels) : win.fallback.data();
   const int pitch = direct ? surface->pitch : surface->w * 4;
-  if (full) {
-    for (int y = 0; y < surface->h; ++y) std::memset(pixels + static_cast<size_t>(y) * pitch, 0, surface->w * 4);
-  }
-  if (full) {
-    win.scaler.Draw(videoMemory, win.colours, pixels, pitch);
-  } else {
-    win.scaler.DrawChanges(videoMemory, win.colours, pixels, pitch);  // the rest of the box still shows
-  }
+  const Presenter::Painted did = win.presenter.Paint(pixels, pitch, surface->w, surface->h, pixelFormat);
   SDL_UnlockSurface(surface);
+  if (did == Presenter::Painted::kNothing) return;  // the window still shows it
   if (!direct) SDL_BlitSurface(win.fallbackSurface, nullptr, surface, nullptr);
-  if (full) {
+  if (did == Presenter::Painted::kAll) {
     SDL_UpdateWindowSurface(win.window);
   } else {
-    const SDL_Rect box = {win.scaler.boxX(), win.scaler.boxY(), win.scaler.boxWidth(), win.scaler.boxHeight()};
+    const SDL_Rect box = {win.presenter.boxX(), win.presenter.boxY(), win.presenter.boxWidth(),
+                          win.presenter.boxHeight()};
     SDL_UpdateWindowSurfaceRects(win.window, &box, 1);
   }
-  win.needsFullRedraw = false;
   if (win.refreshLog != nullptr) {
     std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
   }
@@ -452,26 +369,28 @@ void Present(int64_t refresh, const uint8_t* videoMemory, const machine::Dac& da
 
 namespace host {
 
-int64_t Now() { return win.time.Now(RealNow()); }
+int64_t Now() { return win.player.time().Now(RealNow()); }
 
 // Paused, the clock stands still and only the window's events are taken;
 // in slow motion the sleep is cut short now and then so they are taken soon.
 void SleepUntil(int64_t deadline) {
-  const window_watchdog::InSdl inSdl;
   for (;;) {
-    if (win.time.Paused()) {
-      if (win.window == nullptr) win.time.SetPaused(false, RealNow());
+    const TimeControl& time = win.player.time();
+    if (time.Paused()) {
+      if (win.window == nullptr) win.player.SetPaused(false, RealNow());
       SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
       PumpEvents();
-      if (EndRequestWaiting()) EndAsked();  // a signal goes on to the end
-      if (win.needsFullRedraw) Present(win.refresh, win.shown.frame(), win.shown.dac());
+      if (EndRequestWaiting()) {  // a signal goes on to the end
+        win.player.EndAsked(RealNow());
+        UpdateTitle();
+      }
+      if (win.window != nullptr) Present(win.refresh);  // uncovered or resized meanwhile: shown again
       continue;
     }
     const int64_t real = RealNow();
-    if (win.time.Now(real) >= deadline) return;
-    const bool slow = win.time.Slowdown() > 0 && win.window != nullptr;
-    const int64_t until =
-        slow ? std::min(win.time.RealTimeOf(deadline), real + kViewerKeysNs) : win.time.RealTimeOf(deadline);
+    if (time.Now(real) >= deadline) return;
+    const bool slow = time.Slowdown() > 0 && win.window != nullptr;
+    const int64_t until = slow ? std::min(time.RealTimeOf(deadline), real + kViewerKeysNs) : time.RealTimeOf(deadline);
     timespec ts;
     ts.tv_sec = static_cast<time_t>(until / 1000000000);
     ts.tv_nsec = static_cast<long>(until % 1000000000);
@@ -481,38 +400,36 @@ void SleepUntil(int64_t deadline) {
 }
 
 void EnterMode(uint8_t mode) {
-  const window_watchdog::InSdl inSdl;
   if (mode == kModeGraphics && win.window == nullptr) {
     OpenWindow();
     UpdateTitle();
     // The first picture into a new window costs far more than the others
     // (the shared image is made and faulted in, here and in the X server):
     // shown now, before the display's clock starts, it delays no refresh.
-    if (win.window != nullptr) Present(0, VideoMemory, machine::DacEntries());
+    if (win.window != nullptr) {
+      win.presenter.Take(VideoMemory, machine::DacEntries(), machine::KeyChecks());
+      Present(0);
+    }
+    // Read with the window open: a slow mount holds up a window that still
+    // answers, as the demo's own loading does.
+    data_folder::WarnOfUnusableFiles("firedemo");
   }
   if (mode != kModeGraphics) CloseWindow();
 }
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
-  const window_watchdog::InSdl inSdl;
   if (win.window == nullptr) return;
   PumpEvents();
-  win.picture = machine::PicturesPresented();
   win.refresh = last;
-  Present(last, videoMemory, dac);
+  win.presenter.Take(videoMemory, dac, machine::KeyChecks());
+  Present(last);
   // A refresh begun before a pause is still shown, under its own number.
-  if (win.time.PictureShown(win.picture, RealNow()) || win.time.Paused()) UpdateTitle();
+  if (win.player.PictureShown(RealNow()) || win.player.time().Paused()) UpdateTitle();
 }
 
 void PollInput(bool) {
-  const window_watchdog::InSdl inSdl;
   if (win.window != nullptr) PumpEvents();
-  if (TakeEndRequest()) machine::PushEscapeFirst();
-  win.recorder.Update();
-  if (win.replaying && machine::ReplayKeysLeft() == 0) {
-    win.replaying = false;  // the user's keys count from here
-    UpdateTitle();
-  }
+  if (win.player.Poll()) UpdateTitle();
 }
 
 }  // namespace host
@@ -521,22 +438,12 @@ namespace window {
 
 bool StartReplayAndRecording(const options::Options& options, const std::string& program) {
   std::string error;
-  if (!options.replay.empty()) {
-    recording::Recording replay;
-    if (!recording::Load(options.replay, replay, error)) {
-      std::fprintf(stderr, "firedemo: %s\n", error.c_str());
-      return false;
-    }
-    recording::StartReplay(replay, options.replay, "firedemo", false);
-    win.replaying = !replay.keys.empty();
+  if ((!options.replay.empty() && !win.player.StartReplay(options.replay, error)) ||
+      (!options.record.empty() && !win.player.StartRecording(options.record, program, error))) {
+    std::fprintf(stderr, "firedemo: %s\n", error.c_str());
+    return false;
   }
-  if (!options.record.empty()) {
-    if (!win.recorder.Start(options.record, program, error)) {
-      std::fprintf(stderr, "firedemo: --record: %s\n", error.c_str());
-      return false;
-    }
-    std::atexit([] { FinishRecording("the program ended early"); });
-  }
+  if (!options.record.empty()) std::atexit([] { FinishRecording("the program ended early"); });
   return true;
 }
 
@@ -544,11 +451,10 @@ int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
 
 bool Start(const options::Options& options) {
   win.settings = options;
+  win.presenter.SetLook(options.look == options::Look::kCrt ? Look::kCrt : Look::kCrisp);
   // A closed standard stream's number would go to the display's connection,
   // and what the program prints there (screenshot paths) would break it.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-  }
+  window_platform::OpenClosedStandardStreams();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -556,7 +462,6 @@ bool Start(const options::Options& options) {
   // The watchdog from here on: a connection that hangs still ends within a
   // second of a signal.
   window_watchdog::Start();
-  const window_watchdog::InSdl inSdl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
   // SDL falls back to drivers that show nothing; only the user may choose them.
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -1,70 +1,32 @@
-// SIGINT, SIGTERM and SIGHUP ending a run through the demo's own Escape.
+// The end requests that signals, console events and closed windows make,
+// shared by every platform's way of taking them (signals_posix.cpp,
+// signals_windows.cpp).
 #include "host/signals.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <initializer_list>
 
 namespace firedemo::host {
 
 namespace {
 
-// Lock-free, so the handler and other threads may touch them.
+// Lock-free, so a signal handler and other threads may touch them.
 std::atomic<int> endSignal{0};
 std::atomic<int> requests{0};
 std::atomic<int> taken{0};
 
-// Written by the handler, so made in advance.
-char atOnceMessage[160];
-char unansweredMessage[160];
-
-void Say(const char* message) {
-  const ssize_t ignored = write(STDERR_FILENO, message, std::strlen(message));
-  (void)ignored;
-}
-
-void OnEndSignal(int number) {
-  int none = 0;
-  if (endSignal.compare_exchange_strong(none, number)) {
-    requests.fetch_add(1);
-    return;
-  }
-  // A closed terminal sends SIGHUP twice (the shell passes its own on, the
-  // kernel sends one as the shell exits): it only ever asks for the end.
-  if (number == SIGHUP) return;
-  Say(atOnceMessage);
-  _exit(128 + number);
-}
-
 }  // namespace
 
-void EndRunOnSignals(const char* program) {
+void ResetEndRequests() {
   endSignal.store(0);
   requests.store(0);
   taken.store(0);
-  std::snprintf(atOnceMessage, sizeof atOnceMessage,
-                "%s: ended at once by a second signal; files being written are left as NAME.partial\n", program);
-  std::snprintf(unansweredMessage, sizeof unansweredMessage,
-                "%s: did not answer within a second; ended at once, files being written are left as "
-                "NAME.partial\n",
-                program);
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  // Reads and writes go on through a signal: a data file must not fail
-  // to load because of one.
-  action.sa_flags = SA_RESTART;
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
-    // One ignored from the start stays so, as asked: nohup's SIGHUP, a
-    // shell's SIGINT for a job in the background.
-    struct sigaction before {};
-    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(number, &action, nullptr);
-  }
+}
+
+bool NoteEndSignal(int number) {
+  int none = 0;
+  if (!endSignal.compare_exchange_strong(none, number)) return false;
+  requests.fetch_add(1);
+  return true;
 }
 
 void RequestEnd() { requests.fetch_add(1); }
@@ -83,11 +45,6 @@ int EndSignal() { return endSignal.load(); }
 int RunStatus(int demoStatus) {
   const int number = endSignal.load();
   return number != 0 ? 128 + number : demoStatus;
-}
-
-void EndUnanswered() {
-  Say(unansweredMessage);
-  _exit(RunStatus(1));
 }
 
 }  // namespace firedemo::host

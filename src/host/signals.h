@@ -4,6 +4,7 @@
 // process at once (SIGHUP never does: a closed terminal sends it twice).
 // A run ended so exits with 128 + the first signal (130, 143, 129), as
 // shells report it; a run ended by Escape keeps the demo's own status.
+// Windows has console events in their place (signals_windows.cpp).
 #pragma once
 
 namespace firedemo::host {
@@ -21,10 +22,17 @@ bool TakeEndRequest();
 bool EndRequestWaiting();
 // The first of the signals taken, 0 for none.
 int EndSignal();
+// What that signal is called ("Interrupt", "Ctrl+C"), for a recording's end.
+const char* EndSignalName();
 // The status a run exits with: 128 + the signal after one, else demoStatus.
 int RunStatus(int demoStatus);
 // Ends the process now, for a program that did not answer a request: says
 // so on standard error and exits with 128 + the signal, or 1 after a close.
 [[noreturn]] void EndUnanswered();
+
+// For the platform's handlers: forgets every request (a new run), and
+// records a first end signal with its request (false when one was there).
+void ResetEndRequests();
+bool NoteEndSignal(int number);
 
 }  // namespace firedemo::host

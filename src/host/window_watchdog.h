@@ -1,8 +1,9 @@
-// Keeps the window program answering while its one thread is held up
-// elsewhere (a data file on a slow mount, a display that stopped taking
-// pictures): a second thread takes the window's close button while the
-// program is out of SDL for long, and ends the process when a close or a
-// signal has gone unanswered for most of a second.
+// Keeps the window program's promise to end within a second of a signal
+// while its one thread is held up elsewhere (a data file on a slow mount, a
+// display that stopped taking pictures): a second thread ends the process
+// when an end asked for has gone unanswered for most of a second. It only
+// looks at the end requests (host/signals.h) and never touches SDL, whose
+// events stay on the thread that started its video.
 #pragma once
 
 namespace firedemo::window_watchdog {
@@ -10,15 +11,5 @@ namespace firedemo::window_watchdog {
 // From just before the display is connected until the window closes.
 void Start();
 void Stop();
-
-// Held by the program around all its own SDL calls while the watchdog
-// runs, so that the two threads never use SDL at once.
-class InSdl {
- public:
-  InSdl();
-  ~InSdl();
-  InSdl(const InSdl&) = delete;
-  InSdl& operator=(const InSdl&) = delete;
-};
 
 }  // namespace firedemo::window_watchdog

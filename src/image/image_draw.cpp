@@ -2,12 +2,12 @@
 #include "image/image_draw.h"
 
 #include <cstring>
+#include <utility>
 
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
+// The mirror's kernel is written once in the compilers' portable vector
+// types; x86-64 builds also compile it for AVX2, taken when the processor
+// has it.
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #define FIREDEMO_MIRROR_AVX2 1
 #else
 #define FIREDEMO_MIRROR_AVX2 0
@@ -152,25 +152,74 @@ void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t 
   } while (static_cast<uint16_t>(r) < image->height && Sum(static_cast<int16_t>(r * scale), y) < kScreenHeight);
 }
 
-#if FIREDEMO_MIRROR_AVX2
 namespace {
 
-// Columns from c while c + 32 <= end, each 32 bytes reversed by a shuffle
-// of each half and an exchange of the halves, on processors with AVX2;
-// returns the column it stopped at.
-__attribute__((target("avx2"))) int16_t MirrorRunAvx2(uint8_t* line, int16_t c, int16_t end, int16_t axis) {
-  const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
-                                           9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  for (; c + 32 <= end; c = static_cast<int16_t>(c + 32)) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + c));
-    const __m256i halves = _mm256_shuffle_epi8(bytes, reverse);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + axis - c - 31), _mm256_permute4x64_epi64(halves, 0x4E));
+// The vector helpers are always inlined, so no vector crosses a call: GCC's
+// note that 32-byte vectors pass differently with and without AVX does not
+// apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// The bytes of a vector in reverse order.
+template <typename Bytes, size_t... I>
+inline __attribute__((always_inline)) Bytes Reversed(Bytes v, std::index_sequence<I...>) {
+  return __builtin_shufflevector(v, v, (sizeof...(I) - 1 - I)...);
+}
+
+// Columns from c while c + N <= end, N bytes at a time reversed into place
+// across the axis; returns the column it stopped at.
+template <int N>
+inline __attribute__((always_inline)) int16_t ReverseRuns(uint8_t* line, int16_t c, int16_t end, int16_t axis) {
+  typedef uint8_t Bytes __attribute__((vector_size(N)));
+  for (; c + N <= end; c = static_cast<int16_t>(c + N)) {
+    Bytes bytes;
+    std::memcpy(&bytes, line + c, N);
+    bytes = Reversed(bytes, std::make_index_sequence<N>());
+    std::memcpy(line + axis - c - (N - 1), &bytes, N);
   }
   return c;
 }
 
-}  // namespace
+// The widest run a register reverses in one shuffle: GCC takes a vector
+// wider than the target's registers, or one it has no byte shuffle for,
+// byte by byte, but eight bytes as one swap of a 64-bit word.
+#if defined(__wasm_simd128__) || defined(__ARM_NEON) || defined(__SSSE3__)
+constexpr int kMirrorRun = 16;
+#else
+constexpr int kMirrorRun = 8;
 #endif
+
+// Rows from yStart while row < yEnd (at least one), those on the screen
+// mirrored: columns first..reversedEnd-1 by runs (widest first), then the
+// rest to end one by one, in order.
+template <int N>
+inline __attribute__((always_inline)) void MirrorRows(int16_t yStart, int16_t yEnd, int16_t first, int16_t reversedEnd,
+                                                      int16_t end, int16_t axis) {
+  int16_t row = yStart;
+  do {
+    if (first < end && row >= 0 && row < kScreenHeight) {
+      uint8_t* line = &VirtualScreen[row * kScreenWidth];
+      int16_t c = ReverseRuns<N>(line, first, reversedEnd, axis);
+      if (N > 8) c = ReverseRuns<8>(line, c, reversedEnd, axis);
+      for (; c < end; ++c) line[axis - c] = line[c];
+    }
+    row = Sum(row, 1);
+  } while (row < yEnd);
+}
+
+void MirrorRowsDefault(int16_t yStart, int16_t yEnd, int16_t first, int16_t reversedEnd, int16_t end, int16_t axis) {
+  MirrorRows<kMirrorRun>(yStart, yEnd, first, reversedEnd, end, axis);
+}
+
+#if FIREDEMO_MIRROR_AVX2
+__attribute__((target("avx2"))) void MirrorRowsAvx2(int16_t yStart, int16_t yEnd, int16_t first, int16_t reversedEnd,
+                                                    int16_t end, int16_t axis) {
+  MirrorRows<32>(yStart, yEnd, first, reversedEnd, end, axis);
+}
+#endif
+
+}  // namespace
 
 void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, int16_t axis) {
   // Every row walks the same columns, from xStart while column < xEnd (at
@@ -194,36 +243,13 @@ void MirrorScreen(int16_t xStart, int16_t yStart, int16_t xEnd, int16_t yEnd, in
   // Pixels are copied left to right, and a pixel this call has written is
   // read back with its new value: that happens only right of the axis's
   // middle, axis / 2. Up to it every read finds the row as it was, so that
-  // part goes 32 pixels at a time with AVX2, then eight, reversed; the rest
-  // one by one.
+  // part goes by reversed runs; the rest one by one.
   const int16_t middleEnd = static_cast<int16_t>(axis / 2 + 1);
   const int16_t reversedEnd = middleEnd < end ? middleEnd : end;
-  int16_t row = yStart;
-  do {
-    if (first < end && row >= 0 && row < kScreenHeight) {
-      uint8_t* line = &VirtualScreen[row * kScreenWidth];
-      int16_t c = first;
 #if FIREDEMO_MIRROR_AVX2
-      if (__builtin_cpu_supports("avx2")) c = MirrorRunAvx2(line, c, reversedEnd, axis);
+  if (__builtin_cpu_supports("avx2")) return MirrorRowsAvx2(yStart, yEnd, first, reversedEnd, end, axis);
 #endif
-#if defined(__wasm_simd128__)
-      // WebAssembly has no byte swap: sixteen bytes reversed by one shuffle.
-      for (; c + 16 <= reversedEnd; c = static_cast<int16_t>(c + 16)) {
-        const v128_t sixteen = wasm_v128_load(line + c);
-        wasm_v128_store(line + axis - c - 15,
-                        wasm_i8x16_shuffle(sixteen, sixteen, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-      }
-#endif
-      for (; c + 8 <= reversedEnd; c = static_cast<int16_t>(c + 8)) {
-        uint64_t eight;
-        std::memcpy(&eight, line + c, 8);
-        eight = __builtin_bswap64(eight);
-        std::memcpy(line + axis - c - 7, &eight, 8);
-      }
-      for (; c < end; ++c) line[axis - c] = line[c];
-    }
-    row = Sum(row, 1);
-  } while (row < yEnd);
+  MirrorRowsDefault(yStart, yEnd, first, reversedEnd, end, axis);
 }
 
 void DrawImageClipped(int16_t slot, int16_t x, int16_t y) {

@@ -84,7 +84,7 @@ int64_t KeysWaiting() { return static_cast<int64_t>(keyBuffer.size()); }
 
 void SetKeyBufferLimit(int64_t characters) { keyBufferLimit = characters; }
 
-int64_t PicturesPresented() { return keyChecks; }
+int64_t KeyChecks() { return keyChecks; }
 void LogKeysRead(bool on) { logKeysRead = on; }
 const std::vector<PictureKey>& KeysRead() { return keysRead; }
 void QueueReplayKey(PictureKey key) { replayQueue.push_back(key); }

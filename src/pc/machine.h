@@ -1,5 +1,5 @@
 // The emulated PC's own controls, for its hosts, tools and tests; the
-// demo's code (src/demo, display, image, engine3d) never calls these.
+// demo's code (src/driver, display, image, engine3d) never calls these.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -41,10 +41,10 @@ void SetKeyBufferLimit(int64_t characters);  // 0: no limit
 
 // Pictures and key checks. The frame loop checks for a key once per pass,
 // right after presenting, so key check k follows picture k (picture 0 is
-// the cleared picture of start-up). PicturesPresented counts the checks
+// the cleared picture of start-up). KeyChecks counts the checks
 // begun; it is also the number of the picture in video memory, which every
 // refresh a host is given to show shows.
-int64_t PicturesPresented();
+int64_t KeyChecks();
 
 // A key by the picture whose key check it belongs to.
 struct PictureKey {

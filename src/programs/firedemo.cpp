@@ -1,9 +1,9 @@
 // firedemo in a window.
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "files/data_folder.h"
-#include "programs/options.h"
 #include "host/signals.h"
 #include "host/window.h"
+#include "programs/options.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ const firedemo::options::ProgramInfo kProgram = {
     "  Alt+Enter             full screen and back\n"
     "  Pause, P              pause and go on (the demo's time stands still)\n"
     "  . (period)            one picture further, then paused\n"
-    "  - and +               slow motion: 1/2, 1/4, 1/8 speed, and back to 1\n"};
+    "  - and +               slow motion: 1/2, 1/4, 1/8 speed, and back to 1\n"
+    "  L                     the crisp look and the crt look in turn\n"};
 
 }  // namespace
 

@@ -9,19 +9,22 @@
 #include <cstring>
 #include <string>
 
-#include "demo/demo.h"
-#include "frame.h"
+#include "driver/demo.h"
 #include "files/data_folder.h"
-#include "host/headless.h"
-#include "host/headless_run.h"
-#include "programs/options.h"
 #include "files/output_file.h"
 #include "files/recording.h"
+#include "frame.h"
+#include "host/headless.h"
+#include "host/headless_run.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+#include "programs/options.h"
 #if FIREDEMO_IMAGE_WRITERS
-#include "gif_writer.h"
 #include "files/png_writer.h"
+#include "gif_writer.h"
+#endif
+#if FIREDEMO_VIDEO
+#include "video_writer.h"
 #endif
 
 namespace firedemo::capture {
@@ -51,6 +54,10 @@ struct Outputs {
   std::string pngDir;
   GifWriter gif;
   bool hasGif = false;
+#endif
+#if FIREDEMO_VIDEO
+  VideoWriter video;
+  bool hasVideo = false;
 #endif
   int64_t shown = 0;
   int64_t expected = 0;
@@ -122,8 +129,9 @@ bool RemoveEarlierFrames(const std::string& dir, std::string& error) {
   while (dirent* entry = readdir(folder)) {
     const std::string name = entry->d_name;
     if (!IsFrameName(name)) continue;
-    if (unlinkat(dirfd(folder), name.c_str(), 0) != 0 && errno != ENOENT) {
-      error = dir + "/" + name + ": " + std::strerror(errno);
+    const std::string path = dir + "/" + name;
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
+      error = path + ": " + std::strerror(errno);
       ok = false;
       break;
     }
@@ -157,6 +165,10 @@ void Record(const uint8_t* videoMemory, const machine::Dac& dac) {
   }
   if (o.hasGif && !o.gif.AddRefresh(videoMemory, dac, error)) Fail("--gif", error);
 #endif
+#if FIREDEMO_VIDEO
+  std::string videoError;
+  if (o.hasVideo && !o.video.AddRefresh(videoMemory, dac, videoError)) Fail("--video", videoError);
+#endif
   ++o.shown;
   if (o.progress) DrawProgress();
 }
@@ -185,6 +197,11 @@ void Finish() {
   if (o.hasGif) Unfinished("--gif", o.gif.Abandon());
   if (o.failed.empty() && !o.pngDir.empty() && !host::SyncFolder(o.pngDir, error)) Fail("--png", error);
 #endif
+#if FIREDEMO_VIDEO
+  std::string videoError;
+  if (o.failed.empty() && o.hasVideo && !o.video.Close(videoError)) Fail("--video", videoError);
+  if (o.hasVideo) Unfinished("--video", o.video.Abandon());
+#endif
   Unfinished("--raw", o.raw.Abandon());
   Unfinished("--rgb", o.rgb.Abandon());
 }
@@ -200,9 +217,22 @@ int Run(const Options& options) {
     return 2;
   }
 #endif
+#if FIREDEMO_VIDEO
+  VideoFormat videoFormat;
+  std::string formatError;
+  if (!options.video.empty() && !VideoWriter::Choose(options, videoFormat, formatError)) {
+    Complain(formatError);
+    return 2;
+  }
+#else
+  if (!options.video.empty()) {
+    Complain("--video: this firedemo-capture was built without its video writer (FIREDEMO_VIDEO=OFF)");
+    return 2;
+  }
+#endif
   using data_folder::Absolute;
   const std::string raw = Absolute(options.raw), rgb = Absolute(options.rgb), png = Absolute(options.png),
-                    gif = Absolute(options.gif);
+                    gif = Absolute(options.gif), video = Absolute(options.video);
   // A recording is read before the run, so a bad one costs nothing.
   headless::Run run;
   std::string replayError;
@@ -211,6 +241,7 @@ int Run(const Options& options) {
     return 2;
   }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  data_folder::WarnOfUnusableFiles(kProgram.name);
   // Nothing is left behind unless every output can be written.
   const auto refuse = [&](const std::string& message) {
     Complain(message);
@@ -218,6 +249,9 @@ int Run(const Options& options) {
     state.rgb.Discard();
 #if FIREDEMO_IMAGE_WRITERS
     state.gif.Discard();
+#endif
+#if FIREDEMO_VIDEO
+    state.video.Discard();
 #endif
     return 2;
   };
@@ -237,6 +271,12 @@ int Run(const Options& options) {
     if (!RemoveEarlierFrames(state.pngDir, error)) {
       return refuse("--png: cannot remove an earlier run's frame " + error);
     }
+  }
+#endif
+#if FIREDEMO_VIDEO
+  if (!options.video.empty()) {
+    if (!state.video.Open(video, videoFormat, error)) return refuse("--video " + error);
+    state.hasVideo = true;
   }
 #endif
   state.expected = run.loopFrames + 1;

@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "engine3d/engine.h"
 #include "frame.h"
 #include "files/data_folder.h"
@@ -109,6 +109,7 @@ int Capture(int argc, char** argv) {
     if (writing) raw.Discard();
     return 2;
   }
+  data_folder::WarnOfUnusableFiles(kProgram.name);
   headless::OnRefresh(Record);
   headless::StartRun(options, run, kProgram.name);
   const int demoStatus = RunDemo();

@@ -1,18 +1,23 @@
 // firedemo-convert: makes the demo's data files from everyday pictures and
 // models.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/data_folder.h"
 #include "files/output_file.h"
+#include "files/png_writer.h"
 #include "input_file.h"
 #include "model_converter.h"
 #include "picture_converter.h"
 #include "preview.h"
+#include "programs/options.h"
 
 namespace firedemo::convert {
 namespace {
@@ -36,7 +41,12 @@ const char* const kUsage =
     "                 along it from its left end\n"
     "  The mural and the caption keep their proportions and are only ever made\n"
     "  smaller; pixels under half opacity become the see-through colour (for the\n"
-    "  chrome they are laid over black).\n"
+    "  chrome they are laid over black). A picture of no more colours than the\n"
+    "  role has keeps them exactly; a JPEG is turned as its EXIF orientation says.\n"
+    "  --see-through COLOUR  make the pixels of COLOUR (#RRGGBB, white or black,\n"
+    "                 within 24 of it on each of red, green, blue) see-through,\n"
+    "                 for a picture on a plain background; auto: the colour of\n"
+    "                 the picture's border, when the border is all one colour\n"
     "  --dither       dither the colours (default: each pixel its nearest colour)\n"
     "  --max WxH      a smaller box than the role's (the chrome: its size)\n"
     "  --at X,Y       put the mural or the caption with its top left corner at\n"
@@ -58,6 +68,11 @@ const char* const kUsage =
     "                 (default 59, the built-in ball's)\n"
     "  --slot N       the image slot that textures every face, 0 to 4\n"
     "                 (default 4, chrome.uta)\n"
+    "  --up AXIS      the model's axis that points up: x, y, z, -x, -y or -z\n"
+    "                 (default y; z for most STL files, which then face the\n"
+    "                 viewer with their -y side)\n"
+    "  --turn DEGREES turn it about the up axis, anticlockwise seen from above:\n"
+    "                 0, 90, 180 or 270\n"
     "\n"
     "Both:\n"
     "  -o, --output FILE  where to write (default: the demo's name for the file in\n"
@@ -69,9 +84,16 @@ const char* const kUsage =
     "                     it holds any of them, else the demo's own)\n"
     "  --help             show this and exit\n"
     "  --version          show the version and exit\n"
+    "  --                 what follows is the input, even if it begins with -\n"
     "\n"
-    "Files are written whole or not at all. Exit status: 0 when done, 1 when a\n"
-    "file cannot be written, 2 for a bad command line or an input it cannot use.\n";
+    "Files are written whole or not at all, the output and the preview both or\n"
+    "neither, and never over the input. Inputs are read up to 256 MB (a\n"
+    "picture) and 32 MB (a model), pictures up to 50 million pixels, models up\n"
+    "to 2 million faces; a model's own files (materials, buffers) only from its\n"
+    "folder and below. Exit status: 0 when done, 1 when a file cannot be\n"
+    "written, 2 for a bad command line or an input it cannot use.\n"
+    "\n"
+    "firedemo-convert is free software under the GNU GPL, version 3 or later.\n";
 
 struct Options {
   std::string mode;
@@ -97,20 +119,18 @@ bool Box(const std::string& text, int& width, int& height) {
          WholeNumber(text.substr(x + 1), 1, 9999, height);
 }
 
-// "-" is standard output; other names are the same file when they lead
-// to the same place.
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a == "-" || b == "-") return a == b;
-  std::error_code error;
-  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
-  return !error && first == std::filesystem::weakly_canonical(b, error) && !error;
-}
-
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::vector<std::string> operands;
+  std::vector<std::string> named;  // the options, for which mode they belong to
+  bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (onlyOperands) {
+      operands.push_back(a);
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') named.push_back(a);
     auto value = [&](std::string& into) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
@@ -120,7 +140,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") {
+    if (a == "--") {
+      onlyOperands = true;
+    } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
@@ -166,6 +188,26 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--slot takes an image slot from 0 to 4, not '" + v + "'";
         return false;
       }
+    } else if (a == "--see-through") {
+      if (!value(v)) return false;
+      if (!ParseSeeThrough(v, o.picture.seeThrough)) {
+        error = "--see-through takes auto, #RRGGBB, white or black, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--up") {
+      if (!value(v)) return false;
+      if (!ParseUpAxis(v, o.model.up)) {
+        error = "--up takes x, y, z, -x, -y or -z, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--turn") {
+      if (!value(v)) return false;
+      int degrees = 0;
+      if (!WholeNumber(v, 0, 270, degrees) || degrees % 90 != 0) {
+        error = "--turn takes 0, 90, 180 or 270 degrees, not '" + v + "'";
+        return false;
+      }
+      o.model.quarterTurns = degrees / 90;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
       return false;
@@ -189,9 +231,12 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     error = "picture needs --as chrome, --as mural or --as text";
     return false;
   }
-  for (const char* option : {"--as", "--dither", "--no-squeeze", "--max", "--at", "--size", "--slot"}) {
-    const bool forPictures = std::strcmp(option, "--size") != 0 && std::strcmp(option, "--slot") != 0;
-    for (const std::string& a : args) {
+  const char* const forModels[] = {"--size", "--slot", "--up", "--turn"};
+  for (const char* option :
+       {"--as", "--dither", "--no-squeeze", "--max", "--at", "--see-through", "--size", "--slot", "--up", "--turn"}) {
+    const bool forPictures = std::none_of(std::begin(forModels), std::end(forModels),
+                                          [&](const char* m) { return std::strcmp(option, m) == 0; });
+    for (const std::string& a : named) {
       if (a == option && forPictures != picture) {
         error = std::string(option) + " is for " + (forPictures ? "pictures" : "models");
         return false;
@@ -215,18 +260,35 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
                       ", row " + std::to_string(role->row) + " or right of and below it";
     return false;
   }
+  if (picture && o.picture.seeThrough != kNoSeeThrough && !role->transparent) {
+    error = "--see-through is for the mural and the caption: the chrome has no see-through colour";
+    return false;
+  }
   if (o.output.empty()) o.output = picture ? o.picture.role->fileName : "ball.mdl";
   if (!o.preview.empty() && SameFile(o.output, o.preview)) {
     error = "-o and --preview name the same file, " + o.preview;
     return false;
   }
+  for (const std::string* written : {&o.output, &o.preview}) {
+    if (!written->empty() && SameFile(*written, o.input)) {
+      error = std::string(written == &o.output ? "-o " : "--preview ") + *written + " names the input, " + o.input +
+              ": it would be replaced";
+      return false;
+    }
+  }
   return true;
 }
 
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 int Run(const Options& o) {
-  std::string bytes, error, summary;
-  std::string output;
-  if (!ReadPlainFile(o.input, bytes, error)) {
+  std::string bytes, error, summary, output;
+  const bool picture = o.mode == "picture";
+  // A model is read by assimp, through the same checks.
+  if (picture ? !ReadPlainFile(o.input, kMaxPictureBytes, bytes, error)
+              : !PlainFileThere(o.input, kMaxModelBytes, error)) {
     std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
     return 2;
   }
@@ -236,16 +298,17 @@ int Run(const Options& o) {
     return 2;
   }
   const char* fileName = nullptr;
-  if (o.mode == "picture") {
-    IndexedPicture picture;
-    if (!ConvertPicture(bytes, o.picture, picture, error)) {
+  if (picture) {
+    IndexedPicture converted;
+    PictureReport report;
+    if (!ConvertPicture(bytes, o.picture, converted, error, &report)) {
       std::fprintf(stderr, "firedemo-convert: %s: %s\n", o.input.c_str(), error.c_str());
       return 2;
     }
-    output = EncodeUta(picture);
+    std::string().swap(bytes);
+    output = EncodeUta(converted);
     fileName = o.picture.role->fileName;
-    summary = o.input + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
-              std::to_string(picture.colours.size()) + (picture.colours.size() == 1 ? " colour" : " colours");
+    summary = o.input + ": " + PictureSummary(converted, report, o.picture);
   } else {
     ModelReport report;
     if (!ConvertModel(o.input, o.model, output, report, error)) {
@@ -255,26 +318,39 @@ int Run(const Options& o) {
     fileName = "ball.mdl";
     char scale[32];
     std::snprintf(scale, sizeof scale, "%.6g", report.scale);
-    summary = o.input + ": " + std::to_string(report.trianglesIn) + " triangles, " +
+    summary = o.input + ": " + Plural(report.trianglesIn, "triangle", "triangles") + ", " +
               std::to_string(report.trianglesOut) + " after simplifying; scale " + scale +
               " (demo units per model unit)";
   }
-  // Opened only now: a refused input leaves the output as it was.
+  // The preview is made before anything is written, and the output is
+  // committed only once the preview is on the disk: both or neither.
+  std::vector<uint8_t> shown;
+  machine::Dac dac = {};
+  if (!o.preview.empty() &&
+      !RenderPreview(data_folder::Choose(o.data, nullptr), fileName, output, kPreviewFrames, shown, dac, error)) {
+    std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
+    return 1;
+  }
   host::OutputFile file;
-  if (!file.Open(o.output, error) || !file.Write(output.data(), output.size()) || !file.Commit(error)) {
+  if (!file.Open(o.output, error) || !file.Write(output.data(), output.size())) {
     if (file.Failed()) error = file.FailureMessage();
+    file.Discard();
+    std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
+    return 1;
+  }
+  if (!o.preview.empty() && !WriteIndexedPng(o.preview, shown.data(), dac, error)) {
+    file.Discard();
+    std::fprintf(stderr, "firedemo-convert: --preview %s\n", error.c_str());
+    return 1;
+  }
+  if (!file.Commit(error)) {
+    if (!o.preview.empty()) std::remove(o.preview.c_str());
     std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
     return 1;
   }
   // With the file on standard output, this line goes to standard error.
-  std::printf("%s; wrote %s\n", summary.c_str(), o.output == "-" ? "standard output" : o.output.c_str());
-  if (!o.preview.empty()) {
-    const std::string data = data_folder::Choose(o.data, nullptr);
-    if (!WritePreview(o.preview, data, fileName, output, kPreviewFrames, error)) {
-      std::fprintf(stderr, "firedemo-convert: %s\n", error.c_str());
-      return 1;
-    }
-  }
+  std::printf("%s; wrote %s%s\n", summary.c_str(), o.output == "-" ? "standard output" : o.output.c_str(),
+              o.preview.empty() ? "" : (" and " + o.preview).c_str());
   return 0;
 }
 
@@ -290,8 +366,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs(options.help ? kUsage : "firedemo-convert " FIREDEMO_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failed write
+    const std::string version =
+        "firedemo-convert " FIREDEMO_VERSION "\n" + std::string(firedemo::options::LicenceText());
+    const bool written = std::fputs(options.help ? kUsage : version.c_str(), stdout) >= 0;
+    // A full disk or a closed pipe is a failed write, even when it came
+    // before the last bytes.
+    return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   return Run(options);
 }

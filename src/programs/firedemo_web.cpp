@@ -1,6 +1,6 @@
 // firedemo in a web page, which passes no command line (the window program
 // starts in window_main.cpp).
-#include "demo/demo.h"
+#include "driver/demo.h"
 #include "host/page.h"
 #include "host/signals.h"
 

@@ -1,8 +1,12 @@
 // The command line of every program: one parser, each program naming the options it takes.
 #include "programs/options.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #ifndef FIREDEMO_VERSION
 #error "FIREDEMO_VERSION comes from the project's version in CMake"
@@ -17,14 +21,10 @@ constexpr unsigned kCaptures = kCapture | kCaptureNode;
 constexpr int kLargestWindow = 16384;  // pixels per side
 
 bool WholeNumber(const std::string& text, int64_t top, int64_t& n) {
-  if (text.empty() || text.size() > 19) return false;
-  n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (n > (top - (c - '0')) / 10) return false;
-    n = n * 10 + (c - '0');
-  }
-  return true;
+  if (text.empty() || text.size() > 19 || text[0] < '0' || text[0] > '9') return false;  // no sign
+  const char* end = text.data() + text.size();
+  const auto [stop, failed] = std::from_chars(text.data(), end, n);
+  return failed == std::errc() && stop == end && n <= top;
 }
 
 // Each taker stores one option's value; false with the reason, which the
@@ -77,6 +77,18 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+bool TakeLook(const std::string& value, Options& o, std::string& error) {
+  if (value == "crisp") {
+    o.look = Look::kCrisp;
+  } else if (value == "crt") {
+    o.look = Look::kCrt;
+  } else {
+    error = "'" + value + "' is neither crisp nor crt";
+    return false;
+  }
+  return true;
+}
+
 bool TakeFrames(const std::string& value, Options& o, std::string& error) {
   // N + 1 refreshes are counted, so N itself stays one below the top.
   constexpr int64_t kMaxFrames = std::numeric_limits<int64_t>::max() - 1;
@@ -93,6 +105,49 @@ bool TakeFrames(const std::string& value, Options& o, std::string& error) {
   }
   o.frames = n;
   o.framesGiven = true;
+  return true;
+}
+
+// A rate as N, N.DDD or N/M pictures a second, from 1 to 240; 70.086
+// stands for the demo's own rate, the exact 125875/1796.
+bool TakeFps(const std::string& value, Options& o, std::string& error) {
+  error = "'" + value + "' is not a rate from 1 to 240 (N, N.DDD or N/M)";
+  if (value == "70.086") {
+    o.fpsNum = 125875;
+    o.fpsDen = 1796;
+    return true;
+  }
+  int64_t num = 0, den = 1;
+  const size_t slash = value.find('/'), point = value.find('.');
+  if (slash != std::string::npos) {
+    if (!WholeNumber(value.substr(0, slash), 1000000, num) || !WholeNumber(value.substr(slash + 1), 1000000, den)) {
+      return false;
+    }
+  } else if (point != std::string::npos) {
+    const std::string fraction = value.substr(point + 1);
+    if (fraction.size() > 6 || !WholeNumber(value.substr(0, point) + fraction, 1000000000, num)) return false;
+    for (size_t i = 0; i < fraction.size(); ++i) den *= 10;
+  } else if (!WholeNumber(value, 1000, num)) {
+    return false;
+  }
+  if (den == 0 || num < den || num > 240 * den) return false;
+  const auto gcd = [](int64_t a, int64_t b) {
+    while (b != 0) a = std::exchange(b, a % b);
+    return a;
+  };
+  const int64_t common = gcd(num, den);
+  o.fpsNum = num / common;
+  o.fpsDen = den / common;
+  return true;
+}
+
+bool TakeVideoScale(const std::string& value, Options& o, std::string& error) {
+  int64_t n = 0;
+  if (!WholeNumber(value, 12, n) || n < 1) {
+    error = "'" + value + "' is not a whole number from 1 to 12";
+    return false;
+  }
+  o.scale = static_cast<int>(n);
   return true;
 }
 
@@ -125,6 +180,12 @@ const Entry kEntries[] = {
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"
    "square shows each of the 320x200 pixels square",
    TakeAspect},
+  {"--look", "crisp|crt", kWindow,
+   "crisp (default): sharp pixels; crt: as a VGA monitor\n"
+   "showed them, two lines a row, glow and mask (L switches)",
+   TakeLook},
+  {"--look", "crisp|crt", kCapture, "--video's look: crisp (default) or crt, as a VGA\nmonitor showed the pictures (not --lossless)",
+   TakeLook},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
   {"--record", "FILE", kWindow,
@@ -159,6 +220,35 @@ const Entry kEntries[] = {
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.gif, e); }},
   {"--rgb", "FILE", kCapture, "raw 320x200 24-bit frames for a video encoder",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.rgb, e); }},
+  {"--video", "FILE", kCapture,
+   "a video, the container from the name: FILE.mp4\n"
+   "(H.264), FILE.mkv (H.264) or FILE.webm (VP9); by\n"
+   "default 1600x1200 (each pixel 5 x 6) at 60 a second",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.video, e); }},
+  {"--lossless", nullptr, kCapture,
+   "--video keeps every picture exactly: 320x200 with\n"
+   "pixels 6:5 tall, at the demo's own 70.086 a second;\n"
+   "H.264 RGB in .mp4, FFV1 in .mkv, VP9 in .webm",
+   [](const std::string&, Options& o, std::string&) { return o.lossless = true; }},
+  {"--scale", "N", kCapture,
+   "--video N x 320x240, N from 1 to 12 (default 5);\n"
+   "with --lossless N x 320x200",
+   TakeVideoScale},
+  {"--fps", "RATE", kCapture,
+   "--video pictures a second, N, N.DDD or N/M from 1 to\n"
+   "240 (default 60; 70.086 is the demo's own rate)",
+   TakeFps},
+  {"--sync", "MODE", kCapture,
+   "which refresh each --video picture shows: exact (the\n"
+   "one on the screen then), every (each once, the demo\n"
+   "slowed or sped up to the rate), blend (the two around\n"
+   "it mixed by time), auto (default: as the window picks\n"
+   "for a display of that rate; every at 60)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.sync, e); }},
+  {"--codec", "NAME", kCapture,
+   "--video codec: h264 (.mp4, .mkv), vp9 (all three)\n"
+   "or ffv1 (.mkv, lossless)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.codec, e); }},
   {"--help", nullptr, kEvery, "this text, then end", nullptr},
   {"--version", nullptr, kEvery, "the program's name and version, then end", nullptr},
 };
@@ -174,7 +264,7 @@ int HexDigit(char c) {
 }
 
 // Checks between options, once all are read.
-bool CheckTogether(const Options& o, std::string& error) {
+bool CheckTogether(const Options& o, bool capture, std::string& error) {
   if (o.raw == "-" && o.rgb == "-") {
     error = "--raw and --rgb cannot both write to standard output";
     return false;
@@ -183,8 +273,20 @@ bool CheckTogether(const Options& o, std::string& error) {
     error = "--keys and --replay cannot be used together (a replay gives every key)";
     return false;
   }
-  if (o.gif == "-" || o.png == "-") {
-    error = "--gif and --png write files, not standard output";
+  if (o.gif == "-" || o.png == "-" || o.video == "-") {
+    error = "--gif, --png and --video write files, not standard output";
+    return false;
+  }
+  // The capture tool's --scale and --look size and draw its video.
+  const char* videoOption = o.lossless                          ? "--lossless"
+                            : !o.codec.empty()                  ? "--codec"
+                            : o.fpsNum != 0                     ? "--fps"
+                            : !o.sync.empty()                   ? "--sync"
+                            : capture && o.scale != 0           ? "--scale"
+                            : capture && o.look != Look::kCrisp ? "--look"
+                                                                : nullptr;
+  if (o.video.empty() && videoOption != nullptr) {
+    error = std::string(videoOption) + " sets up --video, which is not given";
     return false;
   }
   return true;
@@ -267,7 +369,7 @@ bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Option
       return false;
     }
   }
-  return CheckTogether(options, error);
+  return CheckTogether(options, program.program == kCapture, error);
 }
 
 std::string HelpText(const ProgramInfo& program) {
@@ -291,7 +393,15 @@ std::string HelpText(const ProgramInfo& program) {
 
 const char* Version() { return FIREDEMO_VERSION; }
 
-std::string VersionText(const ProgramInfo& program) { return std::string(program.name) + " " FIREDEMO_VERSION "\n"; }
+const char* LicenceText() {
+  return "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string VersionText(const ProgramInfo& program) {
+  return std::string(program.name) + " " FIREDEMO_VERSION "\n" + LicenceText();
+}
 
 int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options) {
   std::string error;
@@ -300,8 +410,14 @@ int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* arg
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    errno = 0;
+    const bool written = std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0;
+    // A write that failed before the last bytes leaves only the error flag.
+    if (written && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    // A full disk or a closed standard output: say so rather than end mute.
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program.name,
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
   }
   return -1;
 }

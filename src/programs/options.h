@@ -17,6 +17,7 @@ enum Program : unsigned {
 };
 
 enum class Aspect { k4x3, kSquare };
+enum class Look { kCrisp, kCrt };
 
 struct Options {
   bool help = false;
@@ -32,6 +33,7 @@ struct Options {
   int scale = 0;                          // --scale; 0: not given
   bool integer = false;                   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
+  Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
   std::string screenshots = ".";  // folder for F12's pictures
   std::string record;             // --record FILE: the session's keys, by picture
 
@@ -46,6 +48,13 @@ struct Options {
   std::string png;           // folder
   std::string gif;           // file
   std::string rgb;           // file, "-" for standard output
+
+  // The capture tool's video.
+  std::string video;               // file; its name's ending chooses the container
+  bool lossless = false;           // every picture exactly, at the demo's own rate
+  std::string codec;               // empty: the container's own
+  int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
+  std::string sync;                // --sync: a cadence's name (present/cadence.h); empty: auto
 };
 
 struct ProgramInfo {
@@ -61,8 +70,10 @@ bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Option
 
 // What --help prints for the program: usage, its options, its footnote.
 std::string HelpText(const ProgramInfo& program);
-std::string VersionText(const ProgramInfo& program);  // "firedemo 1.0.0\n"
-const char* Version();                                // the project's version, "1.0.0"
+// "firedemo 1.0.0\n", then the licence.
+std::string VersionText(const ProgramInfo& program);
+const char* LicenceText();  // the lines of the licence --version shows
+const char* Version();      // the project's version, "1.0.0"
 
 // Parse, then the usual answers: --help and --version print to standard
 // output (status 0), a refused command line prints the message and

@@ -54,6 +54,11 @@ TEST_F(ModelTest, NumbersAreStoredAsTheirLow8Bits) {
   Load("200 -1 130 255 70000 -70000 +7 123456789012345678901234567890 -123456789012345678901234567890 -128\n");
   const int8_t expected[10] = {-56, -1, -126, -1, 112, -112, 7, -46, 46, -128};
   EXPECT_EQ(std::memcmp(Fields(FaceTable[0]), expected, 10), 0);
+  // Either side of 2^64, and numbers of 21 digits and more.
+  Load("18446744073709551615 18446744073709551616 -18446744073709551617 00000000000000000000000000000300 "
+       "99999999999999999999 100000000000000000000 -100000000000000000001 1 2 3\n");
+  const int8_t edges[10] = {-1, 0, -1, 44, -1, 0, -1, 1, 2, 3};
+  EXPECT_EQ(std::memcmp(Fields(FaceTable[1]), edges, 10), 0);
 }
 
 TEST_F(ModelTest, ScanningStopsAtTheFirstTextThatIsNotANumber) {

@@ -59,6 +59,27 @@ TEST_F(DataFolderTest, EnteringNamesTheMissingFilesAndRefusesOnesThatAreNotRegul
   }
 }
 
+TEST_F(DataFolderTest, FilesTheDemoWouldDropAreNamedWithWhatIsWrongAndALinkLoopIsNotMissing) {
+  TempDir dir;
+  ASSERT_EQ(symlink("text.uta", dir.File("mural.uta").c_str()), 0);
+  ASSERT_EQ(symlink("mural.uta", dir.File("text.uta").c_str()), 0);
+  dir.Write("chrome.uta", std::string(9, '\0'));
+  dir.Write("ball.mdl", "1 2 3 4 5 6 7 8 9 4\n");
+  std::string error, missing;
+  ASSERT_TRUE(Enter(dir.path(), error, missing)) << error;
+  EXPECT_EQ(missing, "");
+  testing::internal::CaptureStderr();
+  WarnOfUnusableFiles("firedemo");
+  const std::string said = testing::internal::GetCapturedStderr();
+  for (const std::string& line :
+       {"firedemo: warning: " + Absolute("mural.uta") + ": cannot be read: Too many levels of symbolic links\n",
+        "firedemo: warning: " + Absolute("text.uta") + ": cannot be read: Too many levels of symbolic links\n",
+        "firedemo: warning: " + Absolute("chrome.uta") + ": cut short: 9 bytes"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+  }
+  EXPECT_EQ(said.find("ball.mdl"), std::string::npos) << said;
+}
+
 TEST_F(DataFolderTest, AbsolutePathsAreJoinedToTheCurrentFolderWithoutDotSteps) {
   TempDir here;
   ASSERT_EQ(chdir(here.path().c_str()), 0);

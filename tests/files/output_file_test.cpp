@@ -96,12 +96,13 @@ TEST(OutputFileTest, RefusesWhatItCannotWriteAndASecondWriterOfTheSameName) {
   EXPECT_FALSE(file.Open(dir.path(), error));
   EXPECT_EQ(error, dir.path() + ": Is a directory");
   EXPECT_FALSE(file.Open(dir.File("missing/out"), error));
-  EXPECT_EQ(error, dir.File("missing/out.partial") + ": No such file or directory");
+  // The name asked for, not the .partial the user never named.
+  EXPECT_EQ(error, dir.File("missing/out") + ": No such file or directory");
 
   ASSERT_TRUE(file.Open(dir.File("out"), error)) << error;
   OutputFile second;
   EXPECT_FALSE(second.Open(dir.File("out"), error));
-  EXPECT_EQ(error, dir.File("out.partial") + ": another program is writing it");
+  EXPECT_EQ(error, dir.File("out") + ": another program is writing it");
   ASSERT_TRUE(file.Commit(error)) << error;
   EXPECT_TRUE(second.Open(dir.File("out"), error)) << error;
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "files.h"
-#include "host/headless.h"
-#include "host/headless_run.h"
 #include "files/recording.h"
 #include "files/sha256.h"
+#include "host/headless.h"
+#include "host/headless_run.h"
 #include "pc/pc.h"
 #include "small_disk.h"
 #include "temp_dir.h"
@@ -58,6 +58,8 @@ TEST(RecordingTest, RefusesMalformedFilesNamingTheLine) {
   const std::string head = "firedemo-recording 1\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "f:1: empty file"},
+      {"\xEF\xBB\xBF", "f:1: empty file"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFfiredemo-recording 1\n", "f:1: not a recording"},
       {"firedemo-recording 2\n1 2\n", "f:1: not a recording"},
       {"1 2\n", "f:1: not a recording"},
       {head + "1 2\n1 x\n", "f:3: CODE 'x' is not a number"},
@@ -85,6 +87,36 @@ TEST(RecordingTest, RefusesMalformedFilesNamingTheLine) {
   Recording r;
   std::string error;
   EXPECT_TRUE(Parse(head + std::string(kLongestLine, '#') + "\r\n", "f", r, error)) << error;
+}
+
+TEST(RecordingTest, TakesTheByteOrderMarkThatWindowsEditorsWrite) {
+  Recording r;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("\xEF\xBB\xBF"
+            "firedemo-recording 1\r\n4 106\r\n",
+            "f", r, error))
+      << error;
+  EXPECT_EQ(KeysOf(r), (Keys{{4, 106}}));
+}
+
+TEST(RecordingTest, AReplayPastADayOfPicturesIsWarnedOf) {
+  EXPECT_EQ(kPicturesPerDay, 6055456);  // 86400 s at 25175000 / 800 / 449 Hz
+  for (const int64_t last : {kPicturesPerDay, kPicturesPerDay + 1, kLastPicture}) {
+    Recording r;
+    r.keys = {{last, 106}};
+    testing::internal::CaptureStderr();
+    StartReplay(r, "long.fdr", "firedemo", false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (last == kPicturesPerDay) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("firedemo: warning: long.fdr: its last key comes after picture " + std::to_string(last)),
+                std::string::npos)
+          << said;
+    }
+    machine::Reset();
+  }
 }
 
 TEST(RecordingTest, WritesWhatItReads) {

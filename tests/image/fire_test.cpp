@@ -1,6 +1,7 @@
 // The fire effect and its random generator.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "image/fire.h"
@@ -150,6 +151,38 @@ TEST_F(FireTest, RefusedStepsChangeNothing) {
   const uint32_t state = randState;
   UpdateFire(0, 4, 0, 100, 1);
   EXPECT_EQ(randState, state);
+}
+
+// The smoothing as the fire defines it, pixel by pixel in place, column by
+// column and each top to bottom, against the fire's blocks and bands: every
+// drift, on images whose width and height end blocks, bands and groups of
+// lanes part way (seeds all hot, chance 0).
+TEST_F(FireTest, SmoothingMatchesThePixelByPixelOrderForEveryDriftAndShape) {
+  const uint16_t widths[] = {7, 8, 12, 70, 71, 80, 134, 200};
+  const uint16_t heights[] = {5, 6, 25, 26, 29, 47, 100};
+  std::mt19937 random(7);
+  for (uint16_t w : widths) {
+    for (uint16_t h : heights) {
+      for (int16_t drift = -3; drift <= 3; ++drift) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h << " drift " << drift);
+        std::vector<uint8_t> want(static_cast<size_t>(w) * h);
+        for (uint8_t& v : want) v = static_cast<uint8_t>(random());
+        test::GiveSlot(0, w, h, [&](int x, int y) { return want[y * w + x]; });
+        UpdateFire(0, 0, 10, 200, drift);
+        for (int x = 0; x < w; ++x) want[(h - 3) * w + x] = want[(h - 4) * w + x] = 200;
+        for (int x = 3; x < w - 3; ++x) {
+          for (int y = 0; y < h - 4; ++y) {
+            const int d = (y / 21) % 2 == 0 ? drift : -drift;
+            int sum = want[y * w + x + d];
+            for (int k = 0; k < 5; ++k) sum += want[(y + k) * w + x];
+            want[y * w + x] = static_cast<uint8_t>(sum / 6);
+          }
+        }
+        const std::vector<uint8_t> got(ImageTable[0].pixels, ImageTable[0].pixels + want.size());
+        ASSERT_EQ(got, want);
+      }
+    }
+  }
 }
 
 TEST_F(FireTest, SmallestImageIsStepped) {

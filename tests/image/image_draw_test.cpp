@@ -170,6 +170,32 @@ TEST_F(ImageDrawTest, MirrorSkipsPixelsWithAnEndOffTheScreen) {
   ExpectScreen([](int column, int row) { return ((column < 160 ? column : 319 - column) + row) % 200; });
 }
 
+// The mirror pixel by pixel in the order it is defined in, every row left
+// to right reading back what it has written, against the mirror's reversed
+// runs: axes that put the middle before, inside and past the columns, and
+// runs that end part way through every width of run.
+TEST_F(ImageDrawTest, MirrorMatchesThePixelByPixelOrder) {
+  const int16_t axes[] = {0, 1, 40, 100, 159, 160, 250, 310, 319, 330, 639};
+  const int16_t spans[][2] = {{-20, 340}, {0, 320}, {3, 200}, {10, 159}, {77, 78}, {5, 60}};
+  for (int16_t axis : axes) {
+    for (const auto& span : spans) {
+      SCOPED_TRACE(::testing::Message() << "columns " << span[0] << " to " << span[1] << ", axis " << axis);
+      for (int i = 0; i < 64000; ++i) VirtualScreen[i] = static_cast<uint8_t>(i * 13 % 251);
+      std::vector<uint8_t> want(VirtualScreen, VirtualScreen + 64000);
+      for (int row = 0; row < 200; ++row) {
+        for (int column = span[0]; column < span[1]; ++column) {
+          const int target = axis - column;
+          if (column >= 0 && column < 320 && target >= 0 && target < 320) {
+            want[row * 320 + target] = want[row * 320 + column];
+          }
+        }
+      }
+      MirrorScreen(span[0], 0, span[1], 200, axis);
+      ASSERT_EQ(std::vector<uint8_t>(VirtualScreen, VirtualScreen + 64000), want);
+    }
+  }
+}
+
 TEST_F(ImageDrawTest, ClippedCopiesRowsCutAtTheEdgesAndNeverRowZero) {
   PatternSlot(3, 80, 100);
   struct Case {

@@ -7,6 +7,7 @@ import gzip
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -20,16 +21,19 @@ from xvfb import start_xvfb  # noqa: E402
 
 ARGS = None
 DATA = ("ball.mdl", "chrome.uta", "mural.uta", "text.uta")
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 FILES = [
     "bin/firedemo", "bin/firedemo-capture",
     *("share/firedemo/" + name for name in DATA),
-    "share/applications/firedemo.desktop",
-    "share/icons/hicolor/64x64/apps/firedemo.png",
+    "share/applications/firedemo.desktop", "share/applications/firedemo-replay.desktop",
+    "share/mime/packages/firedemo-recording.xml",
+    *(f"share/icons/hicolor/{n}x{n}/apps/firedemo.png" for n in ICON_SIZES),
     "share/man/man6/firedemo.6.gz", "share/man/man1/firedemo-capture.1.gz",
     "share/doc/firedemo/copyright", "share/doc/firedemo/changelog.gz",
 ]
-PAGES = (("share/man/man6/firedemo.6.gz", "6", "firedemo"),
-         ("share/man/man1/firedemo-capture.1.gz", "1", "firedemo-capture"))
+PAGES = [("share/man/man6/firedemo.6.gz", "6", "firedemo"),
+         ("share/man/man1/firedemo-capture.1.gz", "1", "firedemo-capture")]
+CONVERT_PAGE = ("share/man/man1/firedemo-convert.1.gz", "1", "firedemo-convert")
 
 
 def run(*args, **kwargs):
@@ -67,9 +71,30 @@ class PackagingTest(unittest.TestCase):
             with open(os.path.join(self.prefix, "share/firedemo", name), "rb") as a, \
                     open(os.path.join(ARGS.build, name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
-        run("desktop-file-validate", os.path.join(self.prefix, "share/applications/firedemo.desktop"))
-        with open(os.path.join(self.prefix, "share/icons/hicolor/64x64/apps/firedemo.png"), "rb") as f:
-            self.assertEqual(f.read(24)[16:24], bytes([0, 0, 0, 64, 0, 0, 0, 64]))  # IHDR: 64 x 64
+        for entry in ("firedemo.desktop", "firedemo-replay.desktop"):
+            run("desktop-file-validate", os.path.join(self.prefix, "share/applications", entry))
+        for n in ICON_SIZES:
+            with open(os.path.join(self.prefix, f"share/icons/hicolor/{n}x{n}/apps/firedemo.png"), "rb") as f:
+                self.assertEqual(f.read(24)[16:24], struct.pack(">II", n, n))  # IHDR: n x n
+
+    def test_the_desktop_opens_recordings_in_the_replay(self):
+        mime = os.path.join(self.work, "mime")
+        shutil.copytree(os.path.join(self.prefix, "share/mime"), mime)
+        run("update-mime-database", mime)
+        with open(os.path.join(mime, "globs2")) as f:
+            self.assertIn("application/x-firedemo-recording:*.fdr", f.read())
+        with open(os.path.join(self.prefix, "share/applications/firedemo-replay.desktop")) as f:
+            entry = f.read()
+        self.assertIn("\nMimeType=application/x-firedemo-recording;\n", entry)
+        self.assertIn("\nExec=firedemo --replay %f\n", entry)
+        self.assertIn("\nNoDisplay=true\n", entry)  # the menu shows firedemo once
+
+    def test_installing_builds_only_what_it_installs(self):
+        fresh = os.path.join(self.work, "fresh-build")
+        run("cmake", "-S", ARGS.source, "-B", fresh)
+        planned = run("cmake", "--build", fresh, "--target", "preinstall", "--", "-n", text=True).stdout
+        self.assertNotIn("tests/", planned)
+        self.assertNotIn("bench/", planned)
 
     def test_manual_pages_render_cleanly_and_list_every_option(self):
         for page, section, program in PAGES:
@@ -135,16 +160,29 @@ class PackagingTest(unittest.TestCase):
         root = os.path.join(self.work, "unpacked")
         run("dpkg-deb", "--extract", deb, root)
         with open(os.path.join(root, "usr/share/doc/firedemo/copyright")) as f:
-            self.assertRegex(f.read(), r"^Format: https://www\.debian\.org/doc/packaging-manuals/"
-                                       r"copyright-format/1\.0/\nUpstream-Name: firedemo\n")
+            copyright = f.read()
+        self.assertRegex(copyright, r"^Format: https://www\.debian\.org/doc/packaging-manuals/"
+                                    r"copyright-format/1\.0/\nUpstream-Name: firedemo\n")
+        # GPL-3.0-or-later, its text from the system's copy
+        self.assertRegex(copyright, r"\nFiles: \*\n[^\n]*\nLicense: GPL-3\+\n")
+        self.assertIn('"/usr/share/common-licenses/GPL-3"', copyright)
+        self.assertTrue(os.path.isfile("/usr/share/common-licenses/GPL-3"))
         version = run("dpkg-deb", "--field", deb, "Version", text=True).stdout.strip()
         with gzip.open(os.path.join(root, "usr/share/doc/firedemo/changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith(f"firedemo ({version}) "), "the changelog lacks this version")
         self.assertEqual(raw_frames(os.path.join(root, "usr/bin/firedemo-capture"), self.empty), self.reference)
+        lint = subprocess.run(["lintian", deb],
+                              capture_output=True, text=True, timeout=300)
+        self.assertEqual(re.findall(r"(?m)^[EW]: .*", lint.stdout), [], lint.stderr)
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
     ARGS, rest = parser.parse_known_args()
+    # The converter is built where its libraries are (FIREDEMO_CONVERT).
+    if os.path.exists(os.path.join(ARGS.build, "firedemo-convert")):
+        FILES += ["bin/firedemo-convert", CONVERT_PAGE[0]]
+        PAGES.append(CONVERT_PAGE)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

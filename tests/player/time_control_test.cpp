@@ -2,7 +2,7 @@
 // paused, slower in slow motion, never jumping.
 #include <gtest/gtest.h>
 
-#include "player/time_control.h"
+#include "player/player.h"
 
 namespace firedemo {
 namespace {

@@ -33,6 +33,7 @@ TEST(OptionsTest, DefaultsLookUpTheDataAnd144FramesWithNoOutput) {
   EXPECT_EQ(o.windowWidth, 0);
   EXPECT_EQ(o.scale, 0);
   EXPECT_EQ(o.aspect, Aspect::k4x3);
+  EXPECT_EQ(o.look, Look::kCrisp);
   EXPECT_EQ(o.screenshots, ".");
 }
 
@@ -62,8 +63,8 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   Options o;
   std::string error;
   ASSERT_TRUE(Parse(kWindowProgram,
-                    {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square",
-                     "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
+                    {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square", "--look",
+                     "crt", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
                     o, error))
       << error;
   EXPECT_EQ(o.record, "r.fdr");
@@ -73,6 +74,7 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   EXPECT_EQ(o.windowWidth, 640);
   EXPECT_EQ(o.windowHeight, 400);
   EXPECT_EQ(o.aspect, Aspect::kSquare);
+  EXPECT_EQ(o.look, Look::kCrt);
   EXPECT_EQ(o.screenshots, "shots");
   // --window and --scale both say the size: the last one holds.
   ASSERT_TRUE(Parse(kWindowProgram, {"--window", "640x400", "--scale", "3", "--aspect=4:3"}, o, error));
@@ -133,6 +135,15 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kWindowProgram, {"--record="}, "--record"},
       // Each program takes only its own options.
       {kCaptureTool, {"--fullscreen"}, "--fullscreen"},
+      {kCaptureTool, {"--video", "-"}, "--video write files"},
+      {kCaptureTool, {"--lossless"}, "--lossless sets up --video, which is not given"},
+      {kCaptureTool, {"--scale", "2"}, "--scale sets up --video"},
+      {kCaptureTool, {"--video", "v.mp4", "--scale", "13"}, "--scale"},
+      {kCaptureTool, {"--video", "v.mp4", "--fps", "0"}, "--fps: '0' is not a rate"},
+      {kCaptureTool, {"--video", "v.mp4", "--fps", "240.5"}, "--fps"},
+      {kCaptureTool, {"--video", "v.mp4", "--fps", "60/0"}, "--fps"},
+      {kCaptureTool, {"--video", "v.mp4", "--fps", "1.2345678"}, "--fps"},
+      {kCaptureTool, {"--video", "v.mp4", "--fps", "6O"}, "--fps"},
       {kWindowProgram, {"--frames", "3"}, "--frames"},
       {kWindowProgram, {"--window", "319x200"}, "--window"},
       {kWindowProgram, {"--window", "320x199"}, "--window"},
@@ -147,6 +158,7 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kWindowProgram, {"--scale", "2.5"}, "--scale"},
       {kWindowProgram, {"--aspect", "16:9"}, "--aspect"},
       {kWindowProgram, {"--aspect"}, "--aspect"},
+      {kWindowProgram, {"--look", "CRT"}, "--look"},
       {kWindowProgram, {"--fullscreen=1"}, "--fullscreen"},
       {kWindowProgram, {"--screenshots="}, "--screenshots"},
   };
@@ -156,6 +168,26 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
     EXPECT_FALSE(Parse(c.program, c.args, o, error)) << c.args[0];
     EXPECT_NE(error.find(c.named), std::string::npos) << c.args[0] << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+}
+
+TEST(OptionsTest, VideoRatesAreExactFractions) {
+  const struct {
+    const char* fps;
+    int64_t num, den;
+  } cases[] = {
+      {"60", 60, 1}, {"70.086", 125875, 1796}, {"59.94", 2997, 50}, {"30000/1001", 30000, 1001}, {"240/1", 240, 1},
+      {"1", 1, 1},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse(kCaptureTool, {"--video", "v.webm", "--fps", c.fps, "--sync=blend", "--scale", "12"}, o, error))
+        << c.fps << ": " << error;
+    EXPECT_EQ(o.fpsNum, c.num) << c.fps;
+    EXPECT_EQ(o.fpsDen, c.den) << c.fps;
+    EXPECT_EQ(o.sync, "blend");
+    EXPECT_EQ(o.scale, 12);
   }
 }
 
@@ -181,18 +213,21 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
   for (const char* option : {"--data DIR", "--fullscreen", "--window WxH", "--scale N", "--integer",
                              "--aspect 4:3|square", "--screenshots DIR", "--help", "--version"}) {
     EXPECT_NE(window.find(option), std::string::npos) << option;
-    EXPECT_EQ(capture.find(option) != std::string::npos, std::string(option).rfind("--data", 0) == 0 ||
-                                                             std::string(option).rfind("--help", 0) == 0 ||
-                                                             std::string(option).rfind("--version", 0) == 0)
+    // The capture tool's own --scale sizes its video.
+    EXPECT_EQ(capture.find(option) != std::string::npos,
+              std::string(option).rfind("--data", 0) == 0 || std::string(option).rfind("--help", 0) == 0 ||
+                  std::string(option).rfind("--version", 0) == 0 || std::string(option) == "--scale N")
         << option;
   }
-  for (const char* option : {"--frames N", "--keys TEXT", "--raw FILE", "--png DIR", "--gif FILE", "--rgb FILE"}) {
+  for (const char* option : {"--frames N", "--keys TEXT", "--raw FILE", "--png DIR", "--gif FILE", "--rgb FILE",
+                             "--video FILE", "--lossless", "--fps RATE", "--sync MODE", "--codec NAME"}) {
     EXPECT_NE(capture.find(option), std::string::npos) << option;
     EXPECT_EQ(window.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(window.substr(window.size() - 10), "keys: F12\n");
-  EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n");
-  EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n");
+  EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
+  EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
+  EXPECT_NE(std::string(LicenceText()).find("GPL-3.0-or-later"), std::string::npos);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 
 namespace firedemo::test {
 
-const char* const kSceneDataDir = FIREDEMO_SOURCE_DIR "/tests/demo/scene_data";
+const char* const kSceneDataDir = FIREDEMO_SOURCE_DIR "/tests/driver/scene_data";
 
 std::string SceneDataFile(const std::string& name) { return std::string(kSceneDataDir) + "/" + name; }
 

@@ -1,5 +1,5 @@
 // Files for tests: reading them whole, and folders of the demo's data files
-// made from the fixed copy in tests/demo/scene_data.
+// made from the fixed copy in tests/driver/scene_data.
 #pragma once
 #include <optional>
 #include <string>

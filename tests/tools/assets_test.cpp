@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "files.h"
 #include "model_text.h"
 #include "temp_dir.h"

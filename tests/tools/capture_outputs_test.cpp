@@ -42,9 +42,12 @@ TEST_F(CaptureOutputsTest, AFullDiskLeavesOnlyThePartialFileAndSaysSo) {
     const char* name;
     int frames;
   } cases[] = {
-      {"--raw", "run.raw", 100},  // 64768 bytes a refresh
-      {"--rgb", "run.rgb", 100},  // 192000 bytes a refresh
-      {"--gif", "run.gif", 400},  // about 7 KB a refresh
+    {"--raw", "run.raw", 100},  // 64768 bytes a refresh
+    {"--rgb", "run.rgb", 100},  // 192000 bytes a refresh
+    {"--gif", "run.gif", 400},  // about 7 KB a refresh
+#if FIREDEMO_VIDEO
+    {"--video", "run.mp4", 100},  // about 50 KB a refresh
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
@@ -266,7 +269,7 @@ TEST_F(CaptureOutputsTest, ARefusedRunLeavesNothingBehind) {
                                                   out.File("run.rgb"), "--gif", out.File("no/such/folder.gif")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "firedemo-capture: --gif " + out.File("no/such/folder.gif.partial") + ": No such file or directory\n");
+            "firedemo-capture: --gif " + out.File("no/such/folder.gif") + ": No such file or directory\n");
   EXPECT_EQ(NamesIn(out.path()), std::set<std::string>{});
 }
 

@@ -1,8 +1,10 @@
 // firedemo-capture run as a user runs it, on the demo's own data files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,8 +54,21 @@ TEST_F(CaptureRunTest, HelpAndVersionPrintAndSucceedWithoutRunning) {
   r = RunTool(FIREDEMO_CAPTURE, {"--version", "--gif", out.File("a.gif")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("firedemo-capture ", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+  EXPECT_NE(r.out.find("GPL-3.0-or-later"), std::string::npos) << r.out;
   EXPECT_EQ(ReadFile(out.File("a.gif")), "");
+}
+
+TEST_F(CaptureRunTest, HelpAndVersionSayWhenStandardOutputCannotTakeThem) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const char* to : {">/dev/full", ">&-"}) {  // a full disk, a closed output
+      const std::string command = std::string(FIREDEMO_CAPTURE) + " " + option + " " + to + " 2>" + out.File("err");
+      const int status = std::system(command.c_str());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+      EXPECT_NE(ReadFile(out.File("err")).find("firedemo-capture: cannot write to standard output: "),
+                std::string::npos)
+          << command;
+    }
+  }
 }
 
 TEST_F(CaptureRunTest, RawHasOneRecordPerRefreshFromTheClearedFrameOn) {

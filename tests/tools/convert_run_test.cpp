@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decoders.h"
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "engine3d/model.h"
 #include "image/image_table.h"
 #include "image/texture_loader.h"
@@ -251,7 +251,7 @@ TEST_F(ConvertRunTest, BadInputsAreNamedWithTheReasonAndLeaveTheOutputAlone) {
       {"picture", out.path(), "a folder, not a file"},
       {"picture", out.Write("empty.png", std::string()), "the file is empty"},
       {"picture", out.Write("words.jpg", std::string("not a picture")), "not a PNG, JPEG, TGA or BMP picture"},
-      {"picture", out.Write("cut.png", logo.substr(0, logo.size() / 2)), "damaged or unsupported picture"},
+      {"picture", out.Write("cut.png", logo.substr(0, logo.size() / 2)), "a cut PNG"},
       {"picture", out.Write("zero.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\0\0\0\0\x18\x20", 18)),
        "the picture has no pixels (0 x 0)"},
       {"model", out.File("missing.obj"), "No such file or directory"},
@@ -283,13 +283,15 @@ TEST_F(ConvertRunTest, AnOutputThatCannotBeWrittenFailsWithStatus1) {
   const ToolResult r =
       Convert({"picture", "--as", "text", inputs->File("rose.jpg"), "-o", out.File("no/such/folder/text.uta")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(out.File("no/such/folder/text.uta")), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "firedemo-convert: " + out.File("no/such/folder/text.uta") + ": No such file or directory\n");
   // A device keeps what reached it, so nothing is said to be left behind.
   const ToolResult full = Convert(
       {"picture", "--as", "text", inputs->File("rose.jpg"), "-o", out.File("text.uta"), "--preview", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "firedemo-convert: --preview /dev/full: No space left on device\n");
+  // The output and the preview are written both or neither.
+  EXPECT_FALSE(std::filesystem::exists(out.File("text.uta")));
+  EXPECT_FALSE(std::filesystem::exists(out.File("text.uta.partial")));
   // No folder for temporary files to run the preview in.
   const ToolResult noTemp = RunTool(
       "/bin/sh", {"-c", "TMPDIR=\"$0\" exec \"$@\"", out.File("gone"), FIREDEMO_CONVERT, "picture", "--as", "text",
@@ -298,6 +300,84 @@ TEST_F(ConvertRunTest, AnOutputThatCannotBeWrittenFailsWithStatus1) {
   EXPECT_NE(noTemp.err.find("firedemo-convert: --preview: "), std::string::npos) << noTemp.err;
   EXPECT_NE(noTemp.err.find("No such file or directory"), std::string::npos) << noTemp.err;
   EXPECT_FALSE(std::filesystem::exists(out.File("p.png")));
+  EXPECT_FALSE(std::filesystem::exists(out.File("text.uta")));
+}
+
+TEST_F(ConvertRunTest, SummariesSayWhatTheDemoWillShow) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const std::string rose = inputs->File("rose.jpg"), logo = inputs->File("logo.png");
+  const Case cases[] = {
+      // The see-through colour is not counted, as --help counts.
+      {{"picture", "--as", "mural", "--dither", rose}, "70 x 38, 78 colours"},
+      {{"picture", "--as", "text", rose}, "70 x 38, 2 colours"},
+      {{"picture", "--as", "mural", logo}, "it hides 100% of the ball's place (--see-through"},
+      {{"picture", "--as", "mural", "--see-through", "auto", logo}, "it hides 57% of the ball's place; wrote"},
+      {{"picture", "--as", "mural", "--at", "319,199", rose},
+       "made smaller to fit between --at and the screen's edges"},
+      {{"model", out.Write("one.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"))},
+       "one.obj: 1 triangle, 1 after simplifying"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", out.File("made")});
+    const ToolResult r = Convert(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  }
+  // After --, a name that begins with - is the input.
+  out.Write("-rose.jpg", ReadFile(rose));
+  const ToolResult r =
+      RunTool("/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" picture --as text --data \"$2\" -o made -- -rose.jpg",
+                          out.path(), FIREDEMO_CONVERT, data->path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(out.File("made")).size(), 18u + 9u + 70u * 38u);
+}
+
+TEST_F(ConvertRunTest, WhiteTextOnBlackStaysWhiteOnBlack) {
+  const std::string caption = out.File("caption.png");
+  ASSERT_EQ(RunTool("/usr/bin/convert", {"-size", "180x60", "xc:black", "-fill", "white", "-pointsize", "40",
+                                         "-annotate", "+8+45", "Hello", caption})
+                .status,
+            0);
+  ASSERT_EQ(Convert({"picture", "--as", "text", caption, "-o", out.File("text.uta")}).status, 0);
+  TgaPicture file;
+  ASSERT_TRUE(ParseTga(ReadBytes(out.File("text.uta")), &file));
+  ASSERT_EQ(file.colourMap.size(), 9u);
+  EXPECT_EQ(std::vector<uint8_t>(file.colourMap.begin() + 3, file.colourMap.end()),
+            (std::vector<uint8_t>{0, 0, 0, 255, 255, 255}));
+}
+
+TEST_F(ConvertRunTest, APhonePhotoStandsAsItsExifOrientationSays) {
+  // rose.jpg with an EXIF segment saying: turn a quarter clockwise to show.
+  const std::string jpeg = ReadFile(inputs->File("rose.jpg"));
+  const std::string tiff("MM\0*\0\0\0\x08\0\1\x01\x12\0\x03\0\0\0\1\0\x06\0\0\0\0\0\0", 26);
+  const std::string exif = std::string(
+                               "\xff\xe1\0\x22"
+                               "Exif\0\0",
+                               10) +
+                           tiff;
+  const std::string phone = out.Write("phone.jpg", jpeg.substr(0, 2) + exif + jpeg.substr(2));
+  const ToolResult r = Convert({"picture", "--as", "mural", "--no-squeeze", phone, "-o", out.File("m.uta")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("46 x 70"), std::string::npos) << r.out;
+}
+
+TEST_F(ConvertRunTest, AModelWithZUpStandsWithUpAndTurn) {
+  const std::string stl = kModels + "STL/Spider_ascii.stl";
+  std::vector<std::string> files;
+  for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+           {}, {"--up", "z"}, {"--up", "z", "--turn", "90"}, {"--up", "y", "--turn", "0"}}) {
+    std::vector<std::string> args = {"model", stl, "-o", out.File("ball.mdl")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ASSERT_EQ(Convert(args).status, 0);
+    files.push_back(ReadFile(out.File("ball.mdl")));
+  }
+  EXPECT_NE(files[1], files[0]);
+  EXPECT_NE(files[2], files[1]);
+  EXPECT_EQ(files[3], files[0]) << "y up and no turn are the default";
 }
 
 TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
@@ -322,6 +402,13 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
       {"model", "--slot", "5", rose},
       {"model", rose, "--output"},
       {"model", rose, "--frobnicate"},
+      {"picture", "--as", "chrome", "--see-through", "white", rose},
+      {"picture", "--as", "mural", "--see-through", "pink", rose},
+      {"model", "--see-through", "auto", rose},
+      {"picture", "--as", "mural", "--up", "z", rose},
+      {"model", "--up", "w", rose},
+      {"model", "--turn", "45", rose},
+      {"model", "--turn", "360", rose},
       // The preview would replace the file just made, or mix with it.
       {"picture", "--as", "text", rose, "-o", "-", "--preview", "-"},
       {"picture", "--as", "text", rose, "-o", out.File("t.uta"), "--preview", out.path() + "/./t.uta"},
@@ -335,9 +422,9 @@ TEST_F(ConvertRunTest, BadCommandLinesExitWith2AndPointToTheHelp) {
   }
   const ToolResult help = RunTool(FIREDEMO_CONVERT, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* said :
-       {"--as chrome", "--as mural", "--as text", "--dither", "--max", "--no-squeeze", "--size", "--slot", "--at",
-        "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200"}) {
+  for (const char* said : {"--as chrome", "--as mural", "--as text", "--dither", "--max", "--no-squeeze", "--size",
+                           "--slot", "--at", "--output", "--preview", "--data", "300 x 196", "189 x 144", "320 x 200",
+                           "--see-through", "--up", "--turn", "GPL"}) {
     EXPECT_NE(help.out.find(said), std::string::npos) << said;
   }
   for (const char* option : {"--help", "--version"}) {

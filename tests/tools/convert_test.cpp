@@ -1,7 +1,11 @@
 // The converter's steps on small pictures and meshes made to show each fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "model_converter.h"
 #include "pc/machine.h"
 #include "picture_converter.h"
+#include "picture_file.h"
 #include "system_reset.h"
 #include "temp_dir.h"
 
@@ -217,6 +222,128 @@ TEST(PictureDecodeTest, RefusesWhatIsNoPictureWithItsReason) {
   }
 }
 
+TEST(PictureOrientationTest, EachExifOrientationShowsThePictureUpright) {
+  // 3 x 2 pixels numbered 0 to 5 in their red; each case: the shown size
+  // and the stored pixels of the shown top row.
+  RgbaPicture stored{3, 2, {}};
+  for (uint8_t i = 0; i < 6; ++i) stored.pixels.insert(stored.pixels.end(), {i, 0, 0, 255});
+  struct Case {
+    int orientation, width, height;
+    std::vector<int> topRow;
+  };
+  const Case cases[] = {{1, 3, 2, {0, 1, 2}}, {2, 3, 2, {2, 1, 0}}, {3, 3, 2, {5, 4, 3}}, {4, 3, 2, {3, 4, 5}},
+                        {5, 2, 3, {0, 3}},    {6, 2, 3, {3, 0}},    {7, 2, 3, {5, 2}},    {8, 2, 3, {2, 5}}};
+  for (const Case& c : cases) {
+    const RgbaPicture shown = Oriented(stored, c.orientation);
+    EXPECT_EQ(shown.width, c.width) << c.orientation;
+    EXPECT_EQ(shown.height, c.height) << c.orientation;
+    std::vector<int> top;
+    for (int x = 0; x < shown.width; ++x) top.push_back(shown.pixels[x * 4]);
+    EXPECT_EQ(top, c.topRow) << c.orientation;
+  }
+}
+
+TEST(PictureOrientationTest, ReadFromTheExifOfEitherByteOrder) {
+  const std::string jpegStart("\xff\xd8", 2), frame("\xff\xc0\0\x0b\x08\0\1\0\1\1\1\x11\0", 13);
+  auto exif = [](const std::string& tiff) {
+    const std::string body = std::string("Exif\0\0", 6) + tiff;
+    return std::string("\xff\xe1", 2) + static_cast<char>((body.size() + 2) >> 8) +
+           static_cast<char>((body.size() + 2) & 0xFF) + body;
+  };
+  // One directory entry: tag 0x0112, SHORT, one value.
+  const std::string little("II*\0\x08\0\0\0\1\0\x12\x01\x03\0\1\0\0\0\x06\0\0\0\0\0\0\0", 26);
+  const std::string big("MM\0*\0\0\0\x08\0\1\x01\x12\0\x03\0\0\0\1\0\x08\0\0\0\0\0\0", 26);
+  EXPECT_EQ(JpegOrientation(jpegStart + exif(little) + frame), 6);
+  EXPECT_EQ(JpegOrientation(jpegStart + exif(big) + frame), 8);
+  EXPECT_EQ(JpegOrientation(jpegStart + frame), 1);
+  // A directory said to lie beyond the segment is not read.
+  std::string lying = little;
+  lying[4] = '\x7f';
+  EXPECT_EQ(JpegOrientation(jpegStart + exif(lying) + frame), 1);
+}
+
+TEST(PictureSeeThroughTest, ANamedColourOrAPlainBorderBecomesSeeThrough) {
+  // White around a red square, with one JPEG-like off-white pixel and a
+  // red pixel touching the border.
+  RgbaPicture logo = Filled(10, 10, 255, 255, 255, 255);
+  auto at = [&](int x, int y) { return &logo.pixels[(y * 10 + x) * 4]; };
+  for (int y = 3; y < 7; ++y) {
+    for (int x = 3; x < 7; ++x) std::memcpy(at(x, y), "\xc0\0\0", 3);
+  }
+  std::memcpy(at(1, 1), "\xf0\xf4\xfa", 3);
+  std::memcpy(at(5, 0), "\xc0\0\0", 3);
+  for (const char* value : {"auto", "white", "#ffffff"}) {
+    PictureOptions options{FindRole("mural")};
+    ASSERT_TRUE(ParseSeeThrough(value, options.seeThrough)) << value;
+    RgbaPicture picture = logo;
+    std::string error;
+    ASSERT_TRUE(ApplySeeThrough(picture, options, error)) << error;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const bool red = picture.pixels[(y * 10 + x) * 4] == 0xc0;
+        EXPECT_EQ(picture.pixels[(y * 10 + x) * 4 + 3], red ? 255 : 0) << value << " " << x << "," << y;
+      }
+    }
+  }
+  // A border of two colours half and half is no background.
+  RgbaPicture halves = logo;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 10; ++x) std::memcpy(&halves.pixels[(y * 10 + x) * 4], "\0\0\xff", 3);
+  }
+  PictureOptions options{FindRole("mural")};
+  options.seeThrough = kSeeThroughBorder;
+  std::string error;
+  EXPECT_FALSE(ApplySeeThrough(halves, options, error));
+  EXPECT_NE(error.find("the picture's border is not of one colour"), std::string::npos) << error;
+  for (const char* bad : {"", "auto2", "#fff", "#gggggg", "transparent"}) {
+    int seeThrough = 0;
+    EXPECT_FALSE(ParseSeeThrough(bad, seeThrough)) << bad;
+  }
+}
+
+TEST(PictureColoursTest, ACaptionOfTwoColoursKeepsThemThroughScalingsGreys) {
+  // White text on black with grey edges, as a font draws it, made smaller.
+  RgbaPicture caption = Filled(40, 12, 0, 0, 0, 255);
+  for (int x = 4; x < 36; ++x) {
+    for (int y = 3; y < 9; ++y) {
+      const uint8_t v = (x % 8 == 0) ? 128 : 255;
+      std::memcpy(&caption.pixels[(y * 40 + x) * 4], std::vector<uint8_t>{v, v, v}.data(), 3);
+    }
+  }
+  PictureOptions options{FindRole("text")};
+  const RgbaPicture scaled = ScalePicture(caption, 30, 8);
+  IndexedPicture out;
+  ASSERT_TRUE(KeepOwnColours(caption, scaled, options, out));
+  ASSERT_EQ(out.colours.size(), 3u);
+  EXPECT_TRUE(out.colours[1].r == 0 && out.colours[1].g == 0 && out.colours[1].b == 0);
+  EXPECT_TRUE(out.colours[2].r == 63 && out.colours[2].g == 63 && out.colours[2].b == 63);
+  EXPECT_EQ(std::count(out.pixels.begin(), out.pixels.end(), 0), 0) << "no pixel made see-through";
+  // A photograph's colours are many: it goes to the quantiser.
+  RgbaPicture photo{64, 64, {}};
+  for (int i = 0; i < 64 * 64; ++i) {
+    photo.pixels.insert(photo.pixels.end(), {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 3), 90, 255});
+  }
+  EXPECT_FALSE(KeepOwnColours(photo, photo, options, out));
+}
+
+TEST(StableQsortTest, EqualElementsKeepTheirOrderAsGlibcsMergeSortKeepsThem) {
+  // libimagequant sorts its palette by popularity with qsort: equally
+  // common colours must stay in order, on every C library.
+  struct Entry {
+    int key, place;
+  };
+  std::vector<Entry> entries;
+  for (int i = 0; i < 1000; ++i) entries.push_back({(i * 7919) % 13, i});
+  std::vector<Entry> expected = entries;
+  std::stable_sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::qsort(entries.data(), entries.size(), sizeof(Entry), [](const void* a, const void* b) {
+    return static_cast<const Entry*>(a)->key - static_cast<const Entry*>(b)->key;
+  });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ASSERT_EQ(entries[i].place, expected[i].place) << i;
+  }
+}
+
 // A box of half sides 2, 1 and 1 about (10, 20, 30), wound anticlockwise
 // seen from outside as most formats have it.
 Mesh OffsetBox() {
@@ -331,6 +458,39 @@ TEST(ModelSimplifyTest, ManySeparatePartsStillComeWithinTheTable) {
   SimplifyMesh(mesh, kMaxModelFaces);
   EXPECT_LE(mesh.triangles.size(), 300u);
   EXPECT_GE(mesh.triangles.size(), 100u);
+}
+
+TEST(ModelStandUpTest, TheNamedUpAxisBecomesUpByTurnsThatKeepTheWinding) {
+  // The tips of x, y and z; each case: where up goes is +y, and where the
+  // other two go.
+  struct Case {
+    const char* up;
+    int quarterTurns;
+    std::array<double, 3> x, y, z;
+  };
+  const Case cases[] = {
+      {"y", 0, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   {"z", 0, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+      {"-z", 0, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {"x", 0, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+      {"-x", 0, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {"-y", 0, {1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
+      {"y", 1, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},  {"z", 2, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    UpAxis up;
+    ASSERT_TRUE(ParseUpAxis(c.up, up));
+    Mesh mesh;
+    mesh.positions = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    StandUp(mesh, up, c.quarterTurns);
+    EXPECT_EQ(mesh.positions[0], c.x) << c.up << " " << c.quarterTurns;
+    EXPECT_EQ(mesh.positions[1], c.y) << c.up << " " << c.quarterTurns;
+    EXPECT_EQ(mesh.positions[2], c.z) << c.up << " " << c.quarterTurns;
+    // A rotation: x cross y is still z, so every face keeps its winding.
+    const auto& a = mesh.positions[0];
+    const auto& b = mesh.positions[1];
+    EXPECT_EQ((std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}),
+              c.z);
+  }
+  UpAxis up;
+  for (const char* bad : {"", "w", "+z", "-", "zz"}) EXPECT_FALSE(ParseUpAxis(bad, up)) << bad;
 }
 
 TEST(ModelLoadTest, BrokenModelsAreRefusedWithTheirReason) {

@@ -248,7 +248,7 @@ class DesktopTest(XvfbTestCase):
             self.assertIn(text, r.stdout)
         r, seconds = run_firedemo(["--version"], env=self.env)
         self.assertEqual(r.returncode, 0)
-        self.assertRegex(r.stdout, r"^firedemo \d+\.\d+\.\d+\n$")
+        self.assertRegex(r.stdout, r"^firedemo \d+\.\d+\.\d+\nLicense GPL-3.0-or-later")
         for args, named in ((["--windw", "640x480"], "--windw"), (["--scale", "0"], "--scale"),
                             (["--aspect", "wide"], "--aspect"), (["--frames", "3"], "--frames")):
             r, seconds = run_firedemo(args, env=self.env)

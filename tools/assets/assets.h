@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 
 namespace firedemo::assets {
 

@@ -4,12 +4,18 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <memory>
+
+#include "input_file.h"
 
 namespace firedemo::convert {
 
@@ -46,10 +52,104 @@ bool HasArea(const std::array<int, 9>& v) {
   return uy * wz - uz * wy != 0 || uz * wx - ux * wz != 0 || ux * wy - uy * wx != 0;
 }
 
+// A file read whole, served to assimp from memory.
+struct HeldBytes {
+  std::string bytes;
+};
+class HeldFile : private HeldBytes, public Assimp::MemoryIOStream {
+ public:
+  explicit HeldFile(std::string&& bytes)
+      : HeldBytes{std::move(bytes)},
+        MemoryIOStream(reinterpret_cast<const uint8_t*>(HeldBytes::bytes.data()), HeldBytes::bytes.size()) {}
+};
+
+// The files assimp asks for: the model itself, and what it names only
+// within the model's folder, plain, and within what may be read in all.
+class ModelFolder : public Assimp::DefaultIOSystem {
+ public:
+  explicit ModelFolder(const std::string& model) {
+    std::error_code ignored;
+    model_ = std::filesystem::weakly_canonical(model, ignored);
+    folder_ = model_.parent_path();
+  }
+  bool Exists(const char* file) const override {
+    std::string ignored;
+    return Allowed(file, ignored);
+  }
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    std::string bytes, reason;
+    if (std::string(mode).find_first_of("wa+") != std::string::npos || !Allowed(file, reason) ||
+        !ReadPlainFile(file, std::min(kMaxModelBytes, 2 * kMaxModelBytes - read_), bytes, reason)) {
+      if (refused_.empty() && !reason.empty()) refused_ = std::string(file) + ": " + reason;
+      return nullptr;
+    }
+    read_ += bytes.size();
+    return new HeldFile(std::move(bytes));
+  }
+  void Close(Assimp::IOStream* file) override { delete file; }
+  // The first file refused, with the reason, for a model that then fails.
+  const std::string& Refused() const { return refused_; }
+
+ private:
+  bool Allowed(const char* file, std::string& reason) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path real = fs::canonical(file, error);
+    if (error) return false;  // not there: assimp tries other names
+    if (real != model_) {
+      const auto [end, rest] = std::mismatch(folder_.begin(), folder_.end(), real.begin(), real.end());
+      if (end != folder_.end()) {
+        reason = "outside the model's folder, " + folder_.string() + " (files a model names are read only from there)";
+        return false;
+      }
+    }
+    if (!fs::is_regular_file(real, error)) {
+      reason = "not a plain file";
+      return false;
+    }
+    return true;
+  }
+  std::filesystem::path model_, folder_;
+  size_t read_ = 0;
+  std::string refused_;
+};
+
 }  // namespace
+
+bool ParseUpAxis(const std::string& text, UpAxis& up) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string name = negative ? text.substr(1) : text;
+  if (name != "x" && name != "y" && name != "z") return false;
+  up = {name[0] - 'x', negative};
+  return true;
+}
+
+void StandUp(Mesh& mesh, const UpAxis& up, int quarterTurns) {
+  for (auto& p : mesh.positions) {
+    const double x = p[0], y = p[1], z = p[2];
+    // Rotations that bring the up axis to +y.
+    switch (up.axis * 2 + up.negative) {
+      case 0:  // x up: a quarter turn about z
+        p = {-y, x, z};
+        break;
+      case 1: p = {y, -x, z}; break;
+      case 3:  // -y up: a half turn about x
+        p = {x, -y, -z};
+        break;
+      case 4:  // z up, -y towards the viewer: a quarter turn about x
+        p = {x, z, -y};
+        break;
+      case 5: p = {x, -z, y}; break;
+      default: break;
+    }
+    for (int t = 0; t < (quarterTurns % 4 + 4) % 4; ++t) p = {p[2], p[1], -p[0]};
+  }
+}
 
 bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error) {
   Assimp::Importer importer;
+  auto* folder = new ModelFolder(path);
+  importer.SetIOHandler(folder);  // the importer owns it
   // Points and lines are dropped; what remains is triangles in world space.
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType |
@@ -62,9 +162,18 @@ bool LoadMesh(const std::string& path, Mesh& mesh, std::string& error) {
                                    [&](const char* words) { return error.find(words) != std::string::npos; });
     if (empty) {
       error = "the file has no triangles";
+    } else if (!folder->Refused().empty()) {
+      error = "it names " + folder->Refused();
     } else if (error.empty()) {
       error = "not a model file assimp can read";
     }
+    return false;
+  }
+  size_t triangles = 0;
+  for (unsigned m = 0; m < scene->mNumMeshes; ++m) triangles += scene->mMeshes[m]->mNumFaces;
+  if (triangles > kMaxModelTriangles) {
+    error = "the model has " + std::to_string(triangles) + " faces, more than the " +
+            std::to_string(kMaxModelTriangles) + " firedemo-convert takes: simplify it first";
     return false;
   }
   mesh = Mesh{};
@@ -206,6 +315,7 @@ bool ConvertModel(const std::string& path, const ModelOptions& options, std::str
   Mesh mesh;
   if (!LoadMesh(path, mesh, error)) return false;
   report.trianglesIn = mesh.triangles.size();
+  StandUp(mesh, options.up, options.quarterTurns);
   WeldMesh(mesh);
   SimplifyMesh(mesh, options.maxFaces);
   std::vector<Face> faces;

@@ -1,18 +1,27 @@
 // Pictures converted for the scene's roles: fitted or stretched, quantised, written as .uta.
 #include "picture_converter.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
+#include <unordered_map>
+#include <utility>
 
-#include "demo/scene_layout.h"
+#include "driver/scene_layout.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "picture_file.h"
 #include "uta.h"
 
 namespace firedemo::convert {
@@ -47,6 +56,14 @@ namespace {
 // Larger inputs are refused before decoding (each pixel takes 4 bytes).
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 50000000;
+// A picture whose most common colours, as many as the role has room for,
+// cover this share (per cent) of its opaque pixels is drawn in them alone:
+// a caption of white on black stays white on black, the greys of its
+// edges and of scaling going to the nearer.
+constexpr size_t kMainColoursShare = 80;
+// --see-through auto takes the border's colour when this share (per cent)
+// of the border is of it.
+constexpr size_t kBorderShare = 90;
 
 // The hottest fire pixels reach the first 16 entries of the mural's range,
 // so its entries 1 to 15 go on with the fire's magenta ramp (the picture
@@ -83,89 +100,29 @@ std::vector<uint8_t> Prepared(const RgbaPicture& in, bool transparent) {
   return px;
 }
 
-uint32_t Big32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 | static_cast<uint8_t>(b[at + 1]) << 16 |
-         static_cast<uint8_t>(b[at + 2]) << 8 | static_cast<uint8_t>(b[at + 3]);
-}
-int32_t Little(const std::string& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int k = bytes - 1; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(b[at + k]);
-  return static_cast<int32_t>(v);
-}
-
-// A JPEG's size, from its first frame header.
-bool JpegSize(const std::string& b, int& width, int& height) {
-  auto byte = [&](size_t at) { return static_cast<uint8_t>(b[at]); };
-  size_t at = 2;
-  while (at + 4 <= b.size() && byte(at) == 0xFF) {
-    const uint8_t marker = byte(at + 1);
-    if (marker == 0xFF) {  // fill
-      ++at;
-      continue;
-    }
-    const size_t length = static_cast<size_t>(byte(at + 2)) << 8 | byte(at + 3);
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (at + 9 > b.size()) return false;
-      height = byte(at + 5) << 8 | byte(at + 6);
-      width = byte(at + 7) << 8 | byte(at + 8);
-      return true;
-    }
-    if (marker == 0xDA || marker == 0xD9) return false;  // the image data, or its end, before any frame
-    at += (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 ? 2 : 2 + length;
-  }
-  return false;
-}
-
-// The size a PNG, JPEG, BMP or TGA header gives, when it gives 0 for a
-// side: the decoder refuses such files as unknown, which would hide the
-// reason.
-bool ZeroSized(const std::string& b, int& width, int& height) {
-  if (b.size() >= 3 && b.compare(0, 3, "\xff\xd8\xff") == 0) {
-    if (!JpegSize(b, width, height)) return false;
-  } else if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0) {
-    width = static_cast<int>(std::min<uint32_t>(Big32(b, 16), 0x7FFFFFFF));
-    height = static_cast<int>(std::min<uint32_t>(Big32(b, 20), 0x7FFFFFFF));
-  } else if (b.size() >= 26 && b.compare(0, 2, "BM") == 0) {
-    width = Little(b, 18, 4);
-    height = Little(b, 22, 4);
-  } else if (b.size() >= 18 && static_cast<uint8_t>(b[1]) <= 1 &&
-             std::string("\x01\x02\x03\x09\x0a\x0b").find(b[2]) != std::string::npos) {
-    width = Little(b, 12, 2);
-    height = Little(b, 14, 2);
-  } else {
-    return false;
-  }
-  return width == 0 || height == 0;
-}
-
 // libimagequant shares its work among OpenMP threads, whose sums can come
 // in any order; on one thread the same input always gives the same bytes.
 // OpenMP comes with the library (when it was built with it), so it is
-// looked up rather than linked.
+// looked up rather than linked. WebAssembly's build of it has no threads.
 void OneThread() {
+#ifndef __EMSCRIPTEN__
   using SetThreads = void (*)(int);
   if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads")) reinterpret_cast<SetThreads>(set)(1);
+#endif
 }
 
 }  // namespace
 
 bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& error) {
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int size = static_cast<int>(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
-  int w = 0, h = 0, channels = 0;
   if (bytes.empty()) {
     error = "the file is empty";
     return false;
   }
-  if (ZeroSized(bytes, w, h)) {
+  const PictureFormat format = FormatOf(bytes);
+  int w = 0, h = 0, channels = 0;
+  if (!DeclaredSize(bytes, format, w, h, error)) return false;
+  if (w == 0 || h == 0) {
     error = "the picture has no pixels (" + std::to_string(w) + " x " + std::to_string(h) + ")";
-    return false;
-  }
-  if (stbi_info_from_memory(data, size, &w, &h, &channels) == 0) {
-    const std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "";
-    error = reason == "unknown image type" ? "not a PNG, JPEG, TGA or BMP picture"
-                                           : "damaged or unsupported picture (" + reason + ")";
     return false;
   }
   if (w > kMaxSide || h > kMaxSide || static_cast<int64_t>(w) * h > kMaxPixels) {
@@ -173,16 +130,47 @@ bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& 
             std::to_string(kMaxSide) + " a side and 50 million pixels)";
     return false;
   }
-  stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+  if (!DataMatchesHeader(bytes, format, w, h, error)) return false;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
+  stbi_uc* pixels = stbi_info_from_memory(data, size, &w, &h, &channels) != 0
+                        ? stbi_load_from_memory(data, size, &w, &h, &channels, 4)
+                        : nullptr;
+  if (pixels == nullptr && format == PictureFormat::kJpeg && bytes.find("\xff\xd9") == std::string::npos) {
+    error = "a cut JPEG: the file ends before its data does";
+    return false;
+  }
   if (pixels == nullptr) {
-    error = std::string("damaged or unsupported picture (") + stbi_failure_reason() + ")";
+    const char* reason = stbi_failure_reason();
+    error = std::string("a damaged or unsupported ") + FormatName(format) + " picture (" +
+            (reason != nullptr ? reason : "unreadable") + ")";
     return false;
   }
   picture.width = w;
   picture.height = h;
   picture.pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
   stbi_image_free(pixels);
+  if (format == PictureFormat::kJpeg) picture = Oriented(picture, JpegOrientation(bytes));
   return true;
+}
+
+RgbaPicture Oriented(const RgbaPicture& in, int orientation) {
+  if (orientation <= 1 || orientation > 8) return in;
+  const bool across = orientation >= 5;  // a quarter turn: rows become columns
+  RgbaPicture out{across ? in.height : in.width, across ? in.width : in.height, {}};
+  out.pixels.resize(in.pixels.size());
+  const int W = in.width, H = in.height;
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      // The stored pixel shown at x, y for each of EXIF's eight orientations.
+      const int from[9][2] = {{0, 0}, {x, y},         {W - 1 - x, y},         {W - 1 - x, H - 1 - y}, {x, H - 1 - y},
+                              {y, x}, {y, H - 1 - x}, {W - 1 - y, H - 1 - x}, {W - 1 - y, x}};
+      const int sx = from[orientation][0], sy = from[orientation][1];
+      std::memcpy(&out.pixels[(static_cast<size_t>(y) * out.width + x) * 4],
+                  &in.pixels[(static_cast<size_t>(sy) * W + sx) * 4], 4);
+    }
+  }
+  return out;
 }
 
 void FitSize(int width, int height, const PictureOptions& options, int& outWidth, int& outHeight) {
@@ -323,16 +311,176 @@ IndexedPicture Padded(const IndexedPicture& picture, int left, int top) {
   return out;
 }
 
-bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error) {
+bool ParseSeeThrough(const std::string& text, int& seeThrough) {
+  if (text == "auto" || text == "white" || text == "black") {
+    seeThrough = text == "auto" ? kSeeThroughBorder : text == "white" ? 0xFFFFFF : 0;
+    return true;
+  }
+  const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  seeThrough = static_cast<int>(std::stoul(hex, nullptr, 16));
+  return true;
+}
+
+bool ApplySeeThrough(RgbaPicture& picture, const PictureOptions& options, std::string& error) {
+  if (options.seeThrough == kNoSeeThrough) return true;
+  uint8_t* px = picture.pixels.data();
+  const int w = picture.width, h = picture.height;
+  auto near = [](const uint8_t* a, const uint8_t* b) {
+    return std::abs(a[0] - b[0]) <= kSeeThroughReach && std::abs(a[1] - b[1]) <= kSeeThroughReach &&
+           std::abs(a[2] - b[2]) <= kSeeThroughReach;
+  };
+  uint8_t colour[3] = {static_cast<uint8_t>(options.seeThrough >> 16 & 0xFF),
+                       static_cast<uint8_t>(options.seeThrough >> 8 & 0xFF),
+                       static_cast<uint8_t>(options.seeThrough & 0xFF)};
+  if (options.seeThrough == kSeeThroughBorder) {
+    // The border's commonest colour, when nearly all the border is near it
+    // (the picture itself may touch an edge here and there).
+    std::vector<const uint8_t*> border;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; x += (y == 0 || y == h - 1 || x == w - 1) ? 1 : w - 1) {
+        border.push_back(&px[(static_cast<size_t>(y) * w + x) * 4]);
+      }
+    }
+    std::unordered_map<uint32_t, size_t> counts;
+    uint32_t commonest = 0;
+    size_t most = 0;
+    for (const uint8_t* p : border) {
+      const uint32_t c = static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+      const size_t n = ++counts[c];
+      if (n > most || (n == most && c < commonest)) most = n, commonest = c;
+    }
+    colour[0] = static_cast<uint8_t>(commonest >> 16);
+    colour[1] = static_cast<uint8_t>(commonest >> 8);
+    colour[2] = static_cast<uint8_t>(commonest);
+    const size_t nearBy = static_cast<size_t>(
+        std::count_if(border.begin(), border.end(), [&](const uint8_t* p) { return near(p, colour); }));
+    if (nearBy * 100 < border.size() * kBorderShare) {
+      char text[64];
+      std::snprintf(text, sizeof text, "its commonest, #%02x%02x%02x, is %zu%% of it", colour[0], colour[1], colour[2],
+                    nearBy * 100 / border.size());
+      error = std::string("--see-through auto: the picture's border is not of one colour (") + text +
+              "): name the colour instead";
+      return false;
+    }
+  }
+  for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+    if (near(&px[i], colour)) px[i + 3] = 0;
+  }
+  return true;
+}
+
+bool KeepOwnColours(const RgbaPicture& original, const RgbaPicture& scaled, const PictureOptions& options,
+                    IndexedPicture& out) {
+  const Role& role = *options.role;
+  const size_t room = static_cast<size_t>(role.colours - (role.transparent ? 1 : 0) - role.fireEntries);
+  // Each opaque colour's count and first place.
+  std::unordered_map<uint32_t, std::pair<size_t, size_t>> counts;
+  const std::vector<uint8_t> px = Prepared(original, role.transparent);
+  size_t opaque = 0;
+  for (size_t i = 0; i < px.size(); i += 4) {
+    if (px[i + 3] == 0) continue;
+    ++opaque;
+    auto& c = counts.try_emplace(static_cast<uint32_t>(px[i] << 16 | px[i + 1] << 8 | px[i + 2]), 0, i).first->second;
+    ++c.first;
+  }
+  std::vector<std::pair<uint32_t, std::pair<size_t, size_t>>> byCount(counts.begin(), counts.end());
+  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+    return a.second.first != b.second.first ? a.second.first > b.second.first : a.second.second < b.second.second;
+  });
+  if (byCount.size() > room) byCount.resize(room);
+  size_t covered = 0;
+  for (const auto& c : byCount) covered += c.second.first;
+  if (byCount.empty() || covered * 100 < opaque * kMainColoursShare) return false;
+
+  std::vector<std::array<int, 3>> own;
+  for (const auto& c : byCount) {
+    own.push_back(
+        {static_cast<int>(c.first >> 16), static_cast<int>(c.first >> 8 & 0xFF), static_cast<int>(c.first & 0xFF)});
+  }
+  out = IndexedPicture{scaled.width, scaled.height, {}, {}};
+  if (role.transparent) out.colours.push_back(role.fireEntries > 0 ? FireColour(0) : Colour6{0, 0, 0});
+  for (int i = 1; i <= role.fireEntries; ++i) out.colours.push_back(FireColour(i));
+  const size_t first = out.colours.size();
+  for (const auto& c : own) {
+    out.colours.push_back(
+        {To6(static_cast<uint8_t>(c[0])), To6(static_cast<uint8_t>(c[1])), To6(static_cast<uint8_t>(c[2]))});
+  }
+  const std::vector<uint8_t> shown = Prepared(scaled, role.transparent);
+  out.pixels.resize(static_cast<size_t>(scaled.width) * scaled.height);
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    const uint8_t* p = &shown[i * 4];
+    size_t best = 0;
+    int bestDistance = INT32_MAX;
+    for (size_t k = 0; k < own.size() && p[3] != 0; ++k) {
+      const int dr = own[k][0] - p[0], dg = own[k][1] - p[1], db = own[k][2] - p[2];
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestDistance) bestDistance = d, best = k;
+    }
+    out.pixels[i] = static_cast<uint8_t>(p[3] == 0 ? 0 : first + best);
+  }
+  return true;
+}
+
+double BallCover(const IndexedPicture& overlay, const Role& role) {
+  if (!role.transparent) return 0;
+  // The engine's projection (centre 160, 100, eye 256 before the screen)
+  // of the built-in ball's bounding box at its start.
+  constexpr double kDepth = kBallStartZ + 256.0;
+  const int centreX = static_cast<int>(160 + 256.0 * kBallStartX / kDepth);
+  const int centreY = static_cast<int>(100 + 256.0 * kBallStartY / kDepth);
+  const int reach = static_cast<int>(59 * 256.0 / kDepth);
+  int hidden = 0, all = 0;
+  for (int y = centreY - reach; y <= centreY + reach; ++y) {
+    for (int x = centreX - reach; x <= centreX + reach; ++x) {
+      ++all;
+      const int px = x - role.column, py = y - role.row;
+      if (px >= 0 && py >= 0 && px < overlay.width && py < overlay.height &&
+          overlay.pixels[static_cast<size_t>(py) * overlay.width + px] != 0) {
+        ++hidden;
+      }
+    }
+  }
+  return static_cast<double>(hidden) / all;
+}
+
+std::string PictureSummary(const IndexedPicture& picture, const PictureReport& report, const PictureOptions& options) {
+  std::string summary = std::to_string(picture.width) + " x " + std::to_string(picture.height) + ", " +
+                        std::to_string(report.shownColours) + (report.shownColours == 1 ? " colour" : " colours");
+  if (report.keptColours) summary += " (its own, kept)";
+  if (report.madeSmallerByAt) summary += "; made smaller to fit between --at and the screen's edges";
+  if (report.ballCover >= 0.5) {
+    char share[16];
+    std::snprintf(share, sizeof share, "%.0f%%", report.ballCover * 100);
+    summary += std::string("; it hides ") + share + " of the ball's place" +
+               (options.seeThrough == kNoSeeThrough ? " (--see-through makes a plain background see-through)" : "");
+  }
+  return summary;
+}
+
+bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error,
+                    PictureReport* report) {
   RgbaPicture decoded;
-  if (!DecodePicture(bytes, decoded, error)) return false;
+  if (!DecodePicture(bytes, decoded, error) || !ApplySeeThrough(decoded, options, error)) return false;
   int width = 0, height = 0;
   FitSize(decoded.width, decoded.height, options, width, height);
+  const RgbaPicture scaled = ScalePicture(decoded, width, height);
   IndexedPicture picture;
-  if (!QuantisePicture(ScalePicture(decoded, width, height), options, picture, error)) return false;
+  const bool kept = KeepOwnColours(decoded, scaled, options, picture);
+  if (!kept && !QuantisePicture(scaled, options, picture, error)) return false;
   const Role& role = *options.role;
   out = Padded(picture, options.column >= 0 ? options.column - role.column : 0,
                options.row >= 0 ? options.row - role.row : 0);
+  if (report != nullptr) {
+    PictureOptions atTheScenes = options;
+    atTheScenes.column = atTheScenes.row = -1;
+    int freeWidth = 0, freeHeight = 0;
+    FitSize(decoded.width, decoded.height, atTheScenes, freeWidth, freeHeight);
+    report->shownColours = static_cast<int>(out.colours.size()) - (role.transparent ? 1 : 0);
+    report->keptColours = kept;
+    report->madeSmallerByAt = freeWidth > width || freeHeight > height;
+    report->ballCover = BallCover(out, role);
+  }
   return true;
 }
 

@@ -42,6 +42,14 @@ struct IndexedPicture {
   std::vector<uint8_t> pixels;
 };
 
+constexpr int kNoSeeThrough = -1;
+constexpr int kSeeThroughBorder = -2;
+constexpr int kSeeThroughReach = 24;
+
+// --see-through's value: auto, #RRGGBB, RRGGBB, white or black; false
+// when it is none of them.
+bool ParseSeeThrough(const std::string& text, int& seeThrough);
+
 struct PictureOptions {
   const Role* role = nullptr;
   bool dither = false;
@@ -50,10 +58,28 @@ struct PictureOptions {
   // An overlay's place on the screen, at or right of and below the scene's:
   // the picture is moved there by see-through pixels above and left of it.
   int column = -1, row = -1;  // -1: the scene's
+  // Pixels of this colour (0xRRGGBB, within kSeeThroughReach on each of
+  // red, green and blue) become see-through; kSeeThroughBorder: the colour
+  // of the picture's border, when the border is all one colour.
+  int seeThrough = kNoSeeThrough;
 };
 
-// False with the reason (the caller names the file).
+// What the conversion did, for its summary.
+struct PictureReport {
+  int shownColours = 0;      // colours the picture shows, see-through not counted
+  bool keptColours = false;  // its own few colours kept exactly
+  bool madeSmallerByAt = false;
+  double ballCover = 0;  // share of the ball's starting place that an overlay hides
+};
+
+// False with the reason (the caller names the file). A JPEG comes turned
+// as its EXIF orientation says it is to be shown.
 bool DecodePicture(const std::string& bytes, RgbaPicture& picture, std::string& error);
+// The picture as shown for an EXIF orientation (1 to 8; 1: as stored).
+RgbaPicture Oriented(const RgbaPicture& in, int orientation);
+// The see-through colour of options applied; false with the reason when
+// the border is asked for and is not one colour.
+bool ApplySeeThrough(RgbaPicture& picture, const PictureOptions& options, std::string& error);
 // The size the picture is given: the box for a role that fills it, else
 // within the box, aspect kept, never enlarged.
 void FitSize(int width, int height, const PictureOptions& options, int& outWidth, int& outHeight);
@@ -70,7 +96,22 @@ std::string EncodeUta(const IndexedPicture& picture);
 // The picture with `left` columns and `top` rows of colour 0 before it.
 IndexedPicture Padded(const IndexedPicture& picture, int left, int top);
 
+// A picture of no more opaque colours than the role has room for keeps
+// them exactly (scaling's blends go to the nearest of them): the
+// see-through colour and the fire's steps first, then its colours in the
+// order they first appear. False when it has more.
+bool KeepOwnColours(const RgbaPicture& original, const RgbaPicture& scaled, const PictureOptions& options,
+                    IndexedPicture& out);
+// The share of the ball's place at start (the built-in ball's size) that
+// the overlay, as the scene draws it, hides.
+double BallCover(const IndexedPicture& overlay, const Role& role);
+
+// What the picture came to, and what the user may want to know of it:
+// "300 x 188, 78 colours; it hides 100% of the ball's place ...".
+std::string PictureSummary(const IndexedPicture& picture, const PictureReport& report, const PictureOptions& options);
+
 // The whole conversion of one file's bytes.
-bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error);
+bool ConvertPicture(const std::string& bytes, const PictureOptions& options, IndexedPicture& out, std::string& error,
+                    PictureReport* report = nullptr);
 
 }  // namespace firedemo::convert

@@ -10,18 +10,17 @@
 #include <fstream>
 #include <vector>
 
-#include "demo/demo.h"
-#include "demo/scene_layout.h"
+#include "driver/demo.h"
+#include "driver/scene_layout.h"
 #include "host/headless.h"
-#include "files/png_writer.h"
 #include "input_file.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace firedemo::convert {
 
-bool WritePreview(const std::string& pngPath, const std::string& dataDir, const std::string& fileName,
-                  const std::string& bytes, int frames, std::string& error) {
+bool RenderPreview(const std::string& dataDir, const std::string& fileName, const std::string& bytes, int frames,
+                   std::vector<uint8_t>& picture, machine::Dac& dac, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code noTemp;
   const fs::path temp = fs::temp_directory_path(noTemp);  // TMPDIR may name a folder that is not there
@@ -38,7 +37,7 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
   for (const char* name : scene::kDataFiles) {
     std::string content = bytes;
     // The demo goes on without a file it cannot read; so does its preview.
-    if (name != fileName && !ReadPlainFile(dataDir + "/" + name, content, unread)) continue;
+    if (name != fileName && !ReadPlainFile(dataDir + "/" + name, kMaxPictureBytes, content, unread)) continue;
     std::ofstream out(folder / name, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     ok = ok && out.good();
@@ -50,8 +49,7 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
     return false;
   }
 
-  std::vector<uint8_t> picture(kVideoMemorySize);
-  machine::Dac dac = {};
+  picture.assign(kVideoMemorySize, 0);
   int64_t shown = 0;
   headless::ResetMachine();
   headless::OnRefresh([&](const uint8_t* videoMemory, const machine::Dac& colours) {
@@ -68,10 +66,6 @@ bool WritePreview(const std::string& pngPath, const std::string& dataDir, const 
   fs::remove_all(folder, ignored);
   if (!back) {
     error = "--preview: cannot return to " + std::string(cwd);
-    return false;
-  }
-  if (!WriteIndexedPng(pngPath, picture.data(), dac, error)) {
-    error = "--preview " + error;
     return false;
   }
   return true;

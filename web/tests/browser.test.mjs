@@ -164,24 +164,41 @@ test('a movement key moves the model', async () => {
   assert.ok(before.column - moved.column > 40, `ball from column ${before.column} to ${moved.column}`);
 });
 
-test('keys type what they type in the window program', async () => {
+test('keys type what they type in the window program; the browser keeps its own', async () => {
   const cases = [
     [{ key: 'j' }, 106], [{ key: 'J', shiftKey: true }, 74], [{ key: ' ' }, 32], [{ key: '~' }, 126],
-    [{ key: 'Escape' }, 27], [{ key: 'Enter' }, 13], [{ key: 'Enter', code: 'NumpadEnter' }, 13],
-    [{ key: 'Backspace' }, 8], [{ key: 'Tab' }, 9],
+    [{ key: 'Escape' }, 27], [{ key: 'Enter' }, 13], [{ key: 'Enter', code: 'NumpadEnter' }, 13], [{ key: 'Tab' }, 9],
     [{ key: 'ArrowUp' }, 256 + 72], [{ key: 'ArrowLeft' }, 256 + 75], [{ key: 'ArrowRight' }, 256 + 77],
     [{ key: 'ArrowDown' }, 256 + 80], [{ key: 'Home' }, 256 + 71], [{ key: 'End' }, 256 + 79],
     [{ key: 'PageUp' }, 256 + 73], [{ key: 'PageDown' }, 256 + 81], [{ key: 'Insert' }, 256 + 82],
-    [{ key: 'Delete' }, 256 + 83], [{ key: 'F1' }, 256 + 59], [{ key: 'F10' }, 256 + 68],
-    [{ key: 'F11' }, 256 + 133], [{ key: 'F12' }, 256 + 134],
-    [{ key: 'a', ctrlKey: true }, 1], [{ key: 'Z', ctrlKey: true, shiftKey: true }, 26],
-    [{ key: '@', ctrlKey: true, altKey: true }, 64],  // AltGr
-    [{ key: 'j', metaKey: true }, -1], [{ key: '1', ctrlKey: true }, -1], [{ key: 'é' }, -1],
-    [{ key: 'Shift', shiftKey: true }, -1], [{ key: 'F13' }, -1],
+    [{ key: 'Delete' }, 256 + 83],
+    [{ key: '@', ctrlKey: true, altKey: true }, 64],  // AltGr as some browsers give it
+    [{ key: '@', modifierState: 'AltGraph' }, 64],
+    // The browser's: reload, find, the address bar, print, save, bookmark, full screen, back, copy.
+    [{ key: 'F5' }, -1], [{ key: 'r', ctrlKey: true }, -1], [{ key: 'f', ctrlKey: true }, -1], [{ key: 'l', ctrlKey: true }, -1],
+    [{ key: 'p', ctrlKey: true }, -1], [{ key: 's', ctrlKey: true }, -1], [{ key: 'd', ctrlKey: true }, -1],
+    [{ key: 'F11' }, -1], [{ key: 'ArrowLeft', altKey: true }, -1], [{ key: 'ArrowRight', altKey: true }, -1],
+    [{ key: 'c', ctrlKey: true }, -1], [{ key: 'Backspace' }, -1], [{ key: 'F1' }, -1],
+    [{ key: 'Z', ctrlKey: true, shiftKey: true }, -1], [{ key: 't', ctrlKey: true, altKey: true }, -1],
+    [{ key: 'j', altKey: true }, -1], [{ key: 'j', metaKey: true }, -1], [{ key: '1', ctrlKey: true }, -1],
+    [{ key: 'é' }, -1], [{ key: 'Shift', shiftKey: true }, -1], [{ key: 'F13' }, -1],
   ];
-  const got = await page.evaluate((list) => list.map(([init]) => window.firedemo.keyCode(new KeyboardEvent('keydown', init))),
-    cases);
+  const got = await page.evaluate((list) => list.map(([{ modifierState, ...init }]) => {
+    const event = new KeyboardEvent('keydown', init);
+    if (modifierState) event.getModifierState = (name) => name === modifierState;
+    return window.firedemo.keyCode(event);
+  }), cases);
   assert.deepEqual(got, cases.map(([, code]) => code));
+
+  // Those keys reach the browser as they came: nothing cancels them, the demo gets none.
+  const typed = (await status()).typed.length;
+  const prevented = await page.evaluate((list) => list.map(([init]) => {
+    const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    return event.defaultPrevented;
+  }), cases.filter(([init, code]) => code < 0 && init.key !== 'Shift'));
+  assert.ok(prevented.every((p) => !p), JSON.stringify(prevented));
+  assert.equal((await status()).typed.length, typed);
 });
 
 test('the fullscreen button shows the picture at 4:3 on the whole screen', async () => {
@@ -219,6 +236,7 @@ test('Escape ends the program, and the page offers to start it again', async () 
   await page.waitForFunction(() => window.firedemo.state === 'ended');
   assert.equal(await page.locator('#ended').isVisible(), true);
   assert.match(await page.locator('#ended-text').textContent(), /has ended/);
+  assert.equal(await page.locator('[data-action="screenshot"]').isDisabled(), true, 'Screenshot offered with no picture');
   const starts = (await status()).starts;
   await page.locator('#restart').click();
   await framesAfter(10);
@@ -291,7 +309,11 @@ test('dropped files: only what the demo reads is read; many files or none of its
   const lastLine = async () => (await page.locator('#messages').textContent()).split('\n').pop();
   await drop([['photo.jpg', 1000]]);
   await page.waitForFunction(() => /photo\.jpg/.test(document.getElementById('messages').textContent));
-  assert.match(await lastLine(), /^Nothing to use in photo\.jpg: the demo reads ball\.mdl/);
+  assert.match(await lastLine(), /^photo\.jpg: not a PNG, JPEG, TGA or BMP picture/);  // converted in the page: refused
+  assert.doesNotMatch(await page.locator('#messages').textContent(), /Nothing to use/, 'a contradicting answer');
+  await drop([['notes.txt', 10]]);
+  await page.waitForFunction(() => /notes\.txt/.test(document.getElementById('messages').textContent));
+  assert.equal(await page.locator('#messages').textContent(), 'Nothing to use in notes.txt: the demo reads ball.mdl, chrome.uta, mural.uta, text.uta, and replays recordings.', 'the messages pile up');
   await drop(Array.from({ length: 150 }, (_, i) => [`file${i}.txt`, 1]));
   await page.waitForFunction(() => /more than 100 files/.test(document.getElementById('messages').textContent));
   assert.match(await lastLine(), /^That is more than 100 files; nothing was read/);
@@ -352,7 +374,7 @@ test('dropped data files restart the demo with them', async () => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([''], 'ball.mdl'));
     transfer.items.add(new File(['hello'], 'notes.txt'));
-    transfer.items.add(new File([padded], 'mural.uta'));
+    transfer.items.add(new File([padded], 'Mural.UTA'));  // any case
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
   await page.waitForFunction((n) => window.firedemo.starts === n, starts + 1);
@@ -360,12 +382,23 @@ test('dropped data files restart the demo with them', async () => {
   assert.match(await page.locator('#files').textContent(), /your ball\.mdl, mural\.uta/);
   const text = await page.locator('#messages').textContent();
   assert.match(text, /Not used: notes\.txt/);
-  assert.match(text, /mural\.uta is 1\.0 MB; the demo reads at most its first 262,413 bytes, so only those were read/);
+  assert.match(text, /Mural\.UTA is 1\.0 MB; the demo reads at most its first 262,413 bytes, so only those were read/);
   const { files, readLimits } = await status();
   assert.equal(files['mural.uta'], readLimits['mural.uta']);
   const pixel = await screenPixels();
   assert.equal(ballColumn(pixel).count, 0);
   assert.deepEqual(wrongCaption(pixel).slice(0, 10), []);
+
+  // Its link carries the keys, not the files: the sender is told, and so is whoever opens it.
+  await page.locator('[data-action="share"]').click();
+  await page.waitForFunction(() => /This run used your own/.test(document.getElementById('messages').textContent));
+  assert.match(await page.locator('#messages').textContent(), /This run used your own ball\.mdl, mural\.uta; the link does not carry them/);
+  const other = await browser.context.newPage();
+  await other.goto(await page.evaluate(() => window.firedemo.lastLink));
+  await other.waitForFunction(() => /was made with/.test(document.getElementById('messages').textContent));
+  assert.match(await other.locator('#messages').textContent(),
+    /The link's recording was made with another ball\.mdl, mural\.uta than this run has \(the page's own\)/);
+  await other.close();
 
   await page.getByRole('button', { name: "Use the page's files" }).click();
   await page.waitForFunction((n) => window.firedemo.starts === n, starts + 2);

@@ -1,5 +1,5 @@
-// Pictures and models dropped onto the page or picked with its file button:
-// the page names the command that converts them and runs on as it was.
+// Models dropped onto the page or picked with its file button, and pictures
+// it cannot convert: the page names the command or the reason and runs on.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -46,16 +46,16 @@ after(async () => {
 
 const messages = () => page.locator('#messages').textContent();
 
-test('a dropped picture is answered with its command and the demo runs on', async () => {
+test('a dropped picture the converter refuses is answered with the reason, and the demo runs on', async () => {
   const starts = await page.evaluate(() => window.firedemo.starts);
   await page.evaluate((head) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([new Uint8Array([...head, ...new Array(60).fill(0)])], 'logo.png'));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, PNG);
-  await page.waitForFunction(() => /logo\.png is a picture/.test(document.getElementById('messages').textContent));
-  assert.match(await messages(), /Make it one with "firedemo-convert picture --as mural logo\.png"/);
-  assert.match(await messages(), /Nothing to use in logo\.png/);
+  await page.waitForFunction(() => /logo\.png: not a PNG/.test(document.getElementById('messages').textContent));
+  assert.match(await messages(), /logo\.png: not a PNG, JPEG, TGA or BMP picture/);
+  assert.doesNotMatch(await messages(), /Nothing to use/, 'a contradicting answer');
   const { state, starts: after } = await page.evaluate(() => window.firedemo);
   assert.equal(state, 'running');
   assert.equal(after, starts, 'the demo was started again');

@@ -14,7 +14,8 @@ import { chromiumOptions, recordedKeys, samePictureAsNative, watchProblems } fro
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
 const SCALE = 3;
-const KEYS = ['Up (i)', 'Left (j)', 'Right (k)', 'Down (m)', 'Nearer (z)', 'Farther (a)', 'Quit (Esc)', 'Pause', 'Step one picture'];
+const KEYS = ['Up (i)', 'Left (j)', 'Right (k)', 'Down (m)', 'Nearer (z)', 'Farther (a)', 'Quit (Esc)', 'Pause', 'Step one picture',
+  'Slow motion'];
 const SMALLEST_KEY = 40;  // CSS pixels each way, for a thumb
 
 let server;
@@ -132,7 +133,8 @@ test("what the page says of chosen files speaks of choosing them, as a phone has
   const cases = [
     [[['a.fdr', recording], ['b.fdr', recording]], 'one recording at a time'],
     [Array.from({ length: 101 }, (_, i) => [`f${i}.txt`, '']), 'more than 100 files'],
-    [[['logo.png', '']], 'is a picture'],
+    [[['logo.png', '']], 'logo\\.png: the file is empty'],
+    [[['teapot.obj', '']], 'is a model'],
   ];
   for (const [files, pattern] of cases) assert.doesNotMatch(await said(files, pattern), /drop/i);
   assert.equal((await status()).starts, starts);
@@ -168,6 +170,47 @@ test('a held key repeats after the delay, at the stated rate', async () => {
   assert.ok(Math.abs(mean - repeat.intervalMs) < 5, `repeats every ${mean.toFixed(1)} ms`);
   const expected = 1 + Math.floor((HELD_MS - repeat.delayMs) / repeat.intervalMs) + 1;
   assert.ok(Math.abs(typed.length - expected) <= 2, `${typed.length} presses for ${expected}`);
+});
+
+test('a finger slides from key to key and onto the corners; off the keys it lets go', async () => {
+  const touch = await page.context().newCDPSession(page);
+  const centre = async (name) => {
+    const box = await page.locator(`[aria-label="${name}"]`).boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  };
+  const canvas = await page.locator('#canvas').boundingBox();
+  const before = (await status()).typed.length;
+  const typedSince = async () => (await status()).typed.slice(before).map((k) => String.fromCharCode(k.code)).join('');
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [await centre('Left (j)')] });
+  await page.waitForTimeout(100);
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [await centre('Up and left (i j)')] });
+  await page.waitForTimeout(100);
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [await centre('Up (i)')] });
+  await page.waitForTimeout(100);
+  assert.equal(await typedSince(), 'ji', 'j, then i joins it, then j is let go');
+  // Off the keys (over the screen): nothing repeats however long the finger stays.
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: canvas.x + 50, y: canvas.y + 50 }] });
+  await page.waitForTimeout(REPEAT_MARGIN_MS);
+  assert.equal(await typedSince(), 'ji');
+  // Held on a corner, both keys repeat.
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [await centre('Down and right (m k)')] });
+  await page.waitForTimeout(REPEAT_MARGIN_MS);
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const corner = (await typedSince()).slice(2);
+  assert.match(corner, /^(mk){2,}$/);
+  await page.waitForTimeout(200);
+  assert.equal((await typedSince()).slice(2), corner, 'a key repeated after the finger was lifted');
+});
+
+test('the slow-motion key goes 1/2, 1/4, 1/8 and back to normal speed', async () => {
+  const slow = page.locator('.pad [data-action="slow"]');
+  const seen = [];
+  for (let i = 0; i < 4; ++i) {
+    await slow.tap();
+    await page.waitForFunction((n) => window.firedemo.viewer.slowdown === n, (i + 1) % 4);
+    seen.push(await slow.textContent());
+  }
+  assert.deepEqual(seen, ['1/2', '1/4', '1/8', 'Slow']);
 });
 
 test('the quit key ends the demo and then starts it again', async () => {

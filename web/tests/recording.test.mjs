@@ -148,6 +148,27 @@ test('a dropped recording replays it; a malformed one or a bad link says so', as
   await other.goto(`${origin}/#r=notarecording`);
   await running(other);
   assert.match(await other.locator('#messages').textContent(), /The link's recording could not be read/);
+  // Links broken as they are met: cut short, changed, not a recording. Each
+  // is told in words, never as the browser's errors.
+  await page.locator('[data-action="share"]').click();
+  await page.waitForFunction(() => window.firedemo.lastLink);
+  const good = await page.evaluate(() => window.firedemo.lastLink.split('#r=')[1]);
+  const hello = await other.evaluate(async () => {
+    const packed = new Uint8Array(await new Response(new Blob(['hello']).stream().pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer());
+    return btoa(String.fromCharCode(...packed)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  });
+  const links = [
+    [good.slice(0, good.length - 9), /cut short or changed/], [`${good.slice(0, 20)}@@${good.slice(22)}`, /cut short or changed/],
+    ['AAAAAAAA', /cut short or changed/], [hello, /holds no recording/],
+  ];
+  for (const [fragment, reason] of links) {
+    await other.evaluate(() => { document.getElementById('messages').textContent = ''; });
+    await other.evaluate((f) => { location.hash = `r=${f}`; }, fragment);
+    await other.waitForFunction(() => /could not be read/.test(document.getElementById('messages').textContent));
+    const text = await other.locator('#messages').textContent();
+    assert.match(text, reason, fragment);
+    assert.doesNotMatch(text, /atob|fetch|Error/, fragment);
+  }
   await other.close();
   assert.deepEqual(problems, []);
 

@@ -4,8 +4,9 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { request } from 'node:http';
+import { connect } from 'node:net';
 import { createServer } from 'node:net';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,6 +30,17 @@ before(async () => {
   writeFileSync(join(dir, 'site', 'index.html'), PAGE);
   writeFileSync(join(dir, 'site', 'page.0123456789.js'), SCRIPT);
   writeFileSync(join(dir, 'site', 'icon.png'), 'not really a png'.repeat(20));
+  // Links out of the folder, dot-files, and a link that stays inside.
+  mkdirSync(join(dir, 'outside'));
+  writeFileSync(join(dir, 'outside', 'more.txt'), 'secret');
+  symlinkSync(join(dir, 'secret.txt'), join(dir, 'site', 'secret.txt'));
+  symlinkSync('../outside', join(dir, 'site', 'out'));
+  symlinkSync('/etc/passwd', join(dir, 'site', 'passwd'));
+  symlinkSync('index.html', join(dir, 'site', 'home.html'));
+  writeFileSync(join(dir, 'site', '.env'), 'KEY=secret');
+  mkdirSync(join(dir, 'site', '.git'));
+  writeFileSync(join(dir, 'site', '.git', 'config'), '[secret]');
+  symlinkSync('.env', join(dir, 'site', 'env.txt'));
   server = await serve(`${join(dir, 'site')}/`, 0);  // a trailing slash, as a shell completes it
   port = server.address().port;
 });
@@ -57,6 +69,9 @@ test('requests get the file, 404, 403 outside the folder, or 400 when malformed;
     ['/%', 400], ['/%zz', 400], ['/a%', 400], ['/%E0%A4%A', 400], ['/index.html%00', 400],
     ['/../secret.txt', 404],  // the URL parser takes the dots away: /secret.txt
     ['/..%2fsecret.txt', 403], ['/%2e%2e%2fsecret.txt', 403], ['/data/..%2f..%2fsecret.txt', 403],
+    // Only regular files whose real path is inside, and no dot-files.
+    ['/secret.txt', 404], ['/out/more.txt', 404], ['/passwd', 404], ['/home.html', 200],
+    ['/.env', 404], ['/.git/config', 404], ['/%2egit/config', 404], ['/env.txt', 404],
   ];
   const got = [];
   for (const [path] of cases) got.push([path, (await get(path)).status]);
@@ -74,6 +89,8 @@ test('files go compressed to clients that take it, named-by-content ones cached 
     // accept-encoding, content-encoding
     ['br, gzip', 'br'], ['gzip, deflate', 'gzip'], ['gzip;q=0, br;q=0', undefined], ['', undefined],
     ['identity', undefined], ['x-gzip-not', undefined],
+    ['gzip;q=0.5', 'gzip'], ['br;q=0.2, gzip;q=0.8', 'gzip'], ['gzip;q=0.5, br;q=0', 'gzip'], ['GZIP; Q=1', 'gzip'],
+    ['*', 'br'], ['br;q=0, *;q=0.1', 'gzip'], ['br;q=0.000', undefined], ['gzip;q=x', undefined],
   ];
   for (const [accept, encoding] of cases) {
     const response = await get('/page.0123456789.js', { 'Accept-Encoding': accept });
@@ -92,7 +109,34 @@ test('files go compressed to clients that take it, named-by-content ones cached 
   assert.match(hashed.headers['cache-control'], /immutable/);
   const page = await get('/');
   assert.equal(page.headers['cache-control'], 'no-cache');
-  assert.equal((await get('/', { 'If-None-Match': page.headers.etag })).status, 304);
+  const tags = [
+    [page.headers.etag, 304], [`"other", ${page.headers.etag}`, 304], [`W/${page.headers.etag}`, 304], ['*', 304],
+    ['"other"', 200], ['', 200],
+  ];
+  for (const [tag, status] of tags) assert.equal((await get('/', { 'If-None-Match': tag })).status, status, tag);
+});
+
+// What the server answers to bytes sent as they are.
+function rawRequest(bytes) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, '127.0.0.1', () => socket.end(bytes));
+    let reply = '';
+    socket.on('data', (c) => { reply += c; });
+    socket.on('error', reject);
+    socket.on('close', () => resolve(reply.split('\r\n')[0]));
+  });
+}
+
+test('requests the parser refuses get the status that says why', async () => {
+  const cases = [
+    [`GET / HTTP/1.1\r\nX-Big: ${'a'.repeat(20000)}\r\n\r\n`, 'HTTP/1.1 431 Request Header Fields Too Large'],
+    [`GET /${'a/'.repeat(20000)} HTTP/1.1\r\n\r\n`, 'HTTP/1.1 414 URI Too Long'],
+    ['BREW / HTTP/1.1\r\n\r\n', 'HTTP/1.1 501 Not Implemented'],
+    ['GET / HTTP/3.0\r\n\r\n', 'HTTP/1.1 505 HTTP Version Not Supported'],
+    ['garbage\r\n\r\n', 'HTTP/1.1 400 Bad Request'],
+  ];
+  for (const [bytes, status] of cases) assert.equal(await rawRequest(bytes), status, bytes.slice(0, 20));
+  assert.equal((await get('/')).status, 200);
 });
 
 // Runs the server's command; resolves with its exit status and output, or
@@ -124,6 +168,7 @@ test('a port in use, a missing folder or a bad argument: one line, status 2', as
       [[join(dir, 'site'), 'eighty'], /^usage: node serve\.mjs/],
       [[join(dir, 'site'), '70000'], /^usage: node serve\.mjs/],
       [[], /^usage: node serve\.mjs/],
+      [[join(dir, 'site'), '0', 'extra'], /^usage: node serve\.mjs/],
     ];
     for (const [args, message] of cases) {
       const { code, stdout, stderr } = await command(args);
@@ -153,5 +198,22 @@ test('--all listens on every interface; without it, the loopback address only', 
     } finally {
       child.kill('SIGTERM');
     }
+  }
+});
+
+test('web.sh refuses arguments it does not take before it builds anything', async () => {
+  const script = join(dirname(SERVE), '..', 'scripts', 'web.sh');
+  const cases = [['serve', '9000', 'extra'], ['serve', '--all', '9000', 'x'], ['serve', 'eighty'], ['serve', '123456'], ['server']];
+  for (const args of cases) {
+    const { code, stderr } = await new Promise((resolve, reject) => {
+      const child = spawn('bash', [script, ...args], { stdio: ['ignore', 'ignore', 'pipe'] });
+      let err = '';
+      child.stderr.on('data', (c) => { err += c; });
+      child.on('error', reject);
+      child.on('close', (status) => resolve({ code: status, stderr: err }));
+    });
+    assert.equal(code, 2, args.join(' '));
+    assert.match(stderr, /^usage: bash scripts\/web\.sh \[serve \[--all\] \[PORT\]\]/, args.join(' '));
+    assert.equal(stderr.trim().split('\n').length, 1, stderr);
   }
 });

@@ -1,0 +1,16 @@
+// What the window host does differently on each platform
+// (window_platform_x11.cpp on Linux, window_platform_windows.cpp).
+#pragma once
+#include <SDL.h>
+
+namespace firedemo::window_platform {
+
+// Makes a closed standard stream a harmless one (the null device), so its
+// number is never given to the display's connection and nothing the
+// program prints lands there.
+void OpenClosedStandardStreams();
+// Whether something acts on SDL's full screen request for window: a window
+// manager under X11 (a bare X server has none), always elsewhere.
+bool WindowManagerRuns(SDL_Window* window);
+
+}  // namespace firedemo::window_platform

@@ -1,0 +1,99 @@
+// The cadence of a display: which VGA picture each of its refreshes shows.
+#include "present/cadence.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pc/machine.h"
+
+namespace firedemo::present {
+
+namespace {
+
+constexpr double kWholeMultiple = 0.005;   // of the VGA's rate: exact shows each picture alike
+constexpr double kSlowGrainSpread = 0.15;  // speed every may take below twice the VGA's rate
+constexpr double kFineGrainSpread = 0.03;  // and at any rate
+
+struct NamedSync {
+  Sync sync;
+  const char* name;
+};
+constexpr NamedSync kNames[] = {
+    {Sync::kAuto, "auto"}, {Sync::kExact, "exact"}, {Sync::kEvery, "every"}, {Sync::kBlend, "blend"}};
+
+// The frame line at `time` and how far into it, as the VGA counts them.
+void LineAt(int64_t time, int64_t& line, double& fraction) {
+  const int64_t q = time / machine::kLineNsNumerator;
+  const int64_t r = time % machine::kLineNsNumerator;
+  line = q * machine::kLineNsDenominator + r * machine::kLineNsDenominator / machine::kLineNsNumerator;
+  fraction = static_cast<double>(r * machine::kLineNsDenominator % machine::kLineNsNumerator) /
+             static_cast<double>(machine::kLineNsNumerator);
+}
+
+}  // namespace
+
+bool ParseSync(const std::string& name, Sync& sync) {
+  for (const NamedSync& entry : kNames) {
+    if (name == entry.name) {
+      sync = entry.sync;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* SyncName(Sync sync) {
+  for (const NamedSync& entry : kNames) {
+    if (entry.sync == sync) return entry.name;
+  }
+  return "auto";
+}
+
+Cadence ChooseCadence(Sync asked, double refreshHz) {
+  Cadence cadence;
+  const bool anyRate = !(refreshHz > 0);
+  cadence.refreshHz = anyRate ? kVgaHz : refreshHz;
+  const double multiple = cadence.refreshHz / kVgaHz;
+  cadence.repeats = std::max(1, static_cast<int>(std::lround(multiple)));
+  const double everySpeed = multiple / cadence.repeats;
+  if (asked == Sync::kAuto) {
+    const double spread = std::fabs(everySpeed - 1);
+    if (anyRate || spread <= kWholeMultiple) {
+      asked = Sync::kExact;
+    } else if ((multiple < 2 && spread <= kSlowGrainSpread) || spread <= kFineGrainSpread) {
+      asked = Sync::kEvery;
+    } else {
+      asked = Sync::kExact;
+    }
+  }
+  cadence.mode = asked;
+  cadence.speed = asked == Sync::kEvery ? everySpeed : 1;
+  return cadence;
+}
+
+int64_t VgaRefreshAt(int64_t time) {
+  if (time < 0) return 0;
+  int64_t line = 0;
+  double fraction = 0;
+  LineAt(time, line, fraction);
+  return line / machine::kLinesPerFrame;
+}
+
+Shown ShownAt(const Cadence& cadence, int64_t time) {
+  Shown shown;
+  if (time < 0) return shown;
+  int64_t line = 0;
+  double fraction = 0;
+  LineAt(time, line, fraction);
+  shown.picture = line / machine::kLinesPerFrame;
+  shown.next = shown.picture;
+  if (cadence.mode != Sync::kBlend) return shown;
+  if (shown.picture == 0) return shown;  // nothing earlier to mix with
+  shown.weight =
+      (static_cast<double>(line % machine::kLinesPerFrame) + fraction) / static_cast<double>(machine::kLinesPerFrame);
+  shown.picture -= 1;
+  shown.next = shown.picture + 1;
+  return shown;
+}
+
+}  // namespace firedemo::present

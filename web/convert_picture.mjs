@@ -1,0 +1,121 @@
+// Pictures dropped onto the page (or chosen) made into the demo's picture
+// files here, by firedemo-convert's own code built for the page
+// (firedemo-convert.wasm: the command's picture code, libimagequant and zlib
+// from Debian's sources), so a picture gives the bytes the command gives.
+// The role comes from the picture's name, as the command's advice did; a
+// control beside the messages picks another, and a button saves the file.
+// Models are still answered with the command (make_your_own.mjs).
+
+// As the command: larger pictures are refused unread.
+export const MOST_PICTURE_BYTES = 256 << 20;
+const ROLE_NAMES = { mural: 'the mural', text: 'the caption', chrome: "the ball's chrome" };
+
+// The page's files by the names it asks for (they are named by content).
+const assets = typeof document !== 'undefined' && JSON.parse(document.getElementById('assets').textContent);
+let loading = null;  // the converter's module, once asked for
+let names = null;    // make_your_own.mjs: which files are pictures, the roles their names suggest
+
+function loadConverter() {
+  if (!loading) {
+    loading = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = assets['firedemo-convert.js'];
+      script.onload = () => {
+        // eslint-disable-next-line no-undef
+        createFiredemoConvert({ locateFile: (name) => assets[name] || name }).then(resolve, reject);
+      };
+      script.onerror = () => reject(new Error(`${script.src} did not load`));
+      document.head.append(script);
+    });
+    loading.catch(() => { loading = null; });  // asked again next time
+  }
+  return loading;
+}
+
+// { bytes, said } for a converted picture, { said } for one it refused.
+export function convertWith(module, bytes, role, { dither = false, seeThroughBorder = false } = {}) {
+  const at = module._malloc(Math.max(1, bytes.length));
+  module.HEAPU8.set(bytes, at);
+  const status = module.ccall('fd_convert_picture', 'number', ['number', 'number', 'string', 'number', 'number'],
+    [at, bytes.length, role, dither ? 1 : 0, seeThroughBorder ? 1 : 0]);
+  module._free(at);
+  const said = module.UTF8ToString(module._fd_said());
+  if (status !== 0) return { said };
+  const result = module._fd_result();
+  return { said, bytes: module.HEAPU8.slice(result, result + module._fd_result_size()) };
+}
+
+// The role picked for a picture of that name; the last one converted.
+const picked = new Map();
+let last = null;  // { file, role, name, bytes }
+
+function save(name, bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// Beside the messages: the picture's role, to change, and its file, to save.
+function showPanel() {
+  let panel = document.getElementById('converted');
+  if (!panel) {
+    panel = document.createElement('div');
+    panel.id = 'converted';
+    panel.className = 'converted';
+    document.getElementById('messages').after(panel);
+  }
+  panel.replaceChildren();
+  const label = document.createElement('label');
+  label.append(`${last.file.name} as `);
+  const select = document.createElement('select');
+  select.id = 'converted-role';
+  for (const role of Object.keys(names.ROLE_FILES)) {
+    const option = new Option(`${ROLE_NAMES[role]} (${names.ROLE_FILES[role]})`, role, false, role === last.role);
+    select.append(option);
+  }
+  select.addEventListener('change', () => {
+    picked.set(last.file.name, select.value);
+    window.firedemo.useFiles([last.file]);
+  });
+  label.append(select);
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'converted-save';
+  button.textContent = `Save ${last.name}`;
+  button.addEventListener('click', () => save(last.name, last.bytes));
+  panel.append(label, ' ', button);
+}
+
+// The page's converter hook (page.js): the demo's file for a picture, with
+// what the conversion said; null for what is not a picture.
+export async function convertPicture(file) {
+  const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
+  const { isPicture, roleOf, ROLE_FILES } = names;
+  if (!isPicture(file.name, head)) return null;
+  if (file.size > MOST_PICTURE_BYTES) {
+    return { note: `${file.name} is larger than the ${MOST_PICTURE_BYTES >> 20} MB a picture may be; nothing was read.` };
+  }
+  let module;
+  try {
+    module = await loadConverter();
+  } catch (e) {
+    console.warn(`No picture converter: ${e.message}`);
+    return null;  // the command is named instead
+  }
+  const role = picked.get(file.name) || roleOf(file.name) || 'mural';
+  const made = convertWith(module, new Uint8Array(await file.arrayBuffer()), role);
+  if (!made.bytes) return { note: `${file.name}: ${made.said}` };
+  last = { file, role, name: ROLE_FILES[role], bytes: made.bytes };
+  showPanel();
+  return { name: last.name, bytes: made.bytes, note: `${file.name} is now ${ROLE_NAMES[role]}, ${last.name}: ${made.said}.` };
+}
+
+// On the page (a module runs after page.js has set up its hook), ahead of
+// make_your_own.mjs, which tells the command for what is left (found
+// through the page's list of files: the same module the page loads).
+if (assets && window.firedemo) {
+  names = await import(`./${assets['make_your_own.mjs']}`);
+  window.firedemo.converters.unshift(convertPicture);
+}

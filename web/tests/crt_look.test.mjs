@@ -1,0 +1,106 @@
+// The crt look in the page: ?look=crt draws it through WebGL with the shader, and the same picture drawn by the
+// module's software form (?gpu=0 or without WebGL) matches it within the stated tolerance, on a 1x and a 2x
+// screen; the Look button and L switch looks.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { serve } from '../serve.mjs';
+import { launchWithProfile, pageDir, watchProblems } from './support.mjs';
+
+// Per channel, the shader against the software form: float rounding on either side, and a GPU's own exp()
+// (Chromium's software WebGL gives at most 1, a mean of 0.000).
+const LARGEST = 2;
+const MEAN = 0.05;
+
+let server;
+let origin;
+before(async () => {
+  server = await serve(pageDir, 0);
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+after(() => server?.close());
+
+// Chromium's software WebGL, as on a machine without a GPU.
+const WEBGL_ARGS = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+async function open(scale, query) {
+  const browser = await launchWithProfile('firedemo-crt-', {
+    args: WEBGL_ARGS, viewport: { width: 1280, height: 1100 }, deviceScaleFactor: scale,
+  });
+  const problems = [];
+  watchProblems(browser.page, problems);
+  await browser.page.goto(`${origin}/${query}`);
+  await browser.page.waitForFunction(() => window.firedemo.frames > 30);
+  return { ...browser, problems };
+}
+
+// The pixels of one of the page's canvases, as RGBA bytes.
+function canvasPixels(page, selector) {
+  return page.evaluate((which) => {
+    const source = document.querySelector(which);
+    const copy = document.createElement('canvas');
+    copy.width = source.width;
+    copy.height = source.height;
+    const context = copy.getContext('2d');
+    context.drawImage(source, 0, 0);
+    return { width: copy.width, height: copy.height, data: [...context.getImageData(0, 0, copy.width, copy.height).data] };
+  }, selector);
+}
+
+for (const scale of [1, 2]) {
+  test(`the shader and the software form give the same picture on a ${scale}x screen`, async (t) => {
+    const { page, close, problems } = await open(scale, '?look=crt');
+    try {
+      await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl');
+      await page.keyboard.press('p');
+      await page.waitForFunction(() => window.firedemo.viewer?.paused);
+      await page.waitForTimeout(200);
+      const webgl = await canvasPixels(page, 'canvas.crt');
+      if (process.env.FIREDEMO_CRT_SCREENSHOT) await page.screenshot({ path: `${process.env.FIREDEMO_CRT_SCREENSHOT}-${scale}x.png` });
+      await page.evaluate(() => { window.firedemoLook.gpu = false; });
+      await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
+      await page.waitForTimeout(200);
+      const software = await canvasPixels(page, '#canvas');
+      assert.equal(await page.locator('canvas.crt').isHidden(), true);
+      assert.deepEqual([webgl.width, webgl.height], [software.width, software.height]);
+      let largest = 0;
+      let sum = 0;
+      let lit = 0;
+      for (let i = 0; i < webgl.data.length; i += 4) {
+        for (let c = 0; c < 3; ++c) {
+          const difference = Math.abs(webgl.data[i + c] - software.data[i + c]);
+          largest = Math.max(largest, difference);
+          sum += difference;
+          lit += software.data[i + c] > 40 ? 1 : 0;
+        }
+      }
+      const mean = sum / (webgl.data.length * 0.75);
+      assert.ok(lit > webgl.data.length * 0.05, `only ${lit} lit channels`);
+      t.diagnostic(`${webgl.width}x${webgl.height}: largest difference ${largest}, mean ${mean.toFixed(3)}`);
+      assert.ok(largest <= LARGEST && mean <= MEAN, `largest difference ${largest}, mean ${mean.toFixed(3)}`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+}
+
+test('the Look button and L switch between the crisp and the crt look', async () => {
+  const { page, close, problems } = await open(1, '');
+  try {
+    const button = page.getByRole('button', { name: 'CRT look' });
+    assert.equal(await button.getAttribute('aria-pressed'), 'false');
+    assert.equal(await page.locator('canvas.crt').count(), 0);  // no WebGL until the look is asked for
+    await button.click();
+    await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl');
+    assert.equal(await page.locator('canvas.crt').isVisible(), true);
+    assert.equal(await button.getAttribute('aria-pressed'), 'true');
+    await page.keyboard.press('l');
+    await page.waitForFunction(() => window.firedemoLook.look === 'crisp');
+    await page.waitForFunction(() => document.querySelector('canvas.crt').hidden);
+    assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'L reached the demo');
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
