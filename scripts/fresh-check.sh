@@ -8,7 +8,7 @@
 # scripts/run.sh` under an Xvfb of its own: a screenshot after a few seconds
 # (build-fresh/run.png here), Escape, and status 0 expected. Prints the time
 # of each step. Every mount and process it made is gone when it ends, however
-# it ends. Needs root (debootstrap and chroot); about 6 GB of disk in /var/tmp
+# it ends. Needs root (debootstrap and chroot) and some GB of disk in /var/tmp
 # (FIREDEMO_FRESH_DIR changes the folder). JOBS=N goes on to both commands.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -168,7 +168,8 @@ run_seconds=$((SECONDS - started))
 colours="$(identify -format '%k' "$out/run.png" 2>/dev/null || echo 0)"
 [ "$colours" -ge 64 ] || fail "the screenshot $out/run.png has $colours colours: the demo did not show"
 
-say "passed on a fresh Debian 12 ($packages_before packages after debootstrap, $packages_after after the setup):"
+size="$(du -sh --one-file-system "$root" | cut -f1)"
+say "passed on a fresh Debian 12 ($packages_before packages after debootstrap, $packages_after after the setup, $size in all):"
 say "  debootstrap      $(minutes "$debootstrap_seconds")"
 say "  bash scripts/test.sh  $(minutes "$test_seconds")"
 say "  bash scripts/run.sh   $(minutes "$run_seconds") (status 0 after Escape; screenshot $out/run.png, $colours colours)"
