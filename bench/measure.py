@@ -64,6 +64,20 @@ ROUTINES = [  # benchmark, what it measures
 
 ROOT = "."
 
+# bench/pair.py's section of the report: kept when the report is written again.
+PAIRED_HEADING = "## Old against new, side by side"
+
+
+def paired_section(path):
+    """The paired section of the Markdown file at path (to its end), or ""."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except FileNotFoundError:
+        return ""
+    at = text.find("\n" + PAIRED_HEADING + "\n")
+    return text[at + 1:] if at >= 0 else ""
+
 
 def shown(path):
     """A path as the report gives it: relative to the repository."""
@@ -177,14 +191,14 @@ def cpu_ns(pid):
     return total
 
 
-def window(build, shm, size=WINDOW_SIZE):
+def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
     xvfb, display = start_xvfb() if shm else start_xvfb("-extension", "MIT-SHM")
     log = tempfile.NamedTemporaryFile(prefix="firedemo-refreshes-", delete=False)
     log.close()
     try:
         env = dict(os.environ, DISPLAY=display, FIREDEMO_REFRESH_LOG=log.name)
         started = time.monotonic_ns()
-        demo = subprocess.Popen([os.path.join(build, "firedemo"), "--window", size], cwd=build, env=env,
+        demo = subprocess.Popen([os.path.join(build, program), "--window", size, *args], cwd=build, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(WARM_UP_S)
         geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
@@ -307,7 +321,7 @@ def report(args, info, medians, bench_cmd, capture, windows, videos, page):
                   "firedemo-capture --frames %d (%.2f s of the demo) writing one video, pinned to %d cores" % (
                       VIDEO_FRAMES, videos["demo_s"], videos["cores"]),
                   "(taskset), median of %d runs each, in the build folder; real time is the demo's own" % VIDEO_RUNS,
-                  "time, so 3 times real time is 60 seconds of video made in 20.", "",
+                  "time, so 3 times real time is its 20 s made in under 7.", "",
                   "| kind | seconds | times real time | bit rate | command |", "|---|---|---|---|---|"]
         for v in videos["results"]:
             lines.append("| %s | %.2f | %.1f | %.1f Mbit/s | `%s` |" % (
@@ -364,6 +378,9 @@ def main():
     videos = video(build)
     page = args.web_build and page_video(ROOT, os.path.abspath(args.web_build), build)
     text = report(args, info, medians, bench_cmd, capture, windows, videos, page)
+    paired = paired_section(args.out)
+    if paired:
+        text = text.rstrip("\n") + "\n\n" + paired
     with open(args.out, "w") as f:
         f.write(text)
     print(text)

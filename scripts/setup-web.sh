@@ -7,10 +7,11 @@
 # ahead of the system's on the PATH.
 set -euo pipefail
 node_version=20.20.2
-# The page's picture converter is built from Debian's sources of the
-# libimagequant and zlib installed here (scripts/web-sources.sh: apt-get
-# source unpacks with dpkg-dev), with the system's stb headers.
-packages=(emscripten chromium libimagequant0 zlib1g libstb-dev dpkg-dev)
+# The page's converters are built from Debian's sources of the
+# libimagequant, zlib, assimp and meshoptimizer installed here
+# (scripts/web-sources.sh: apt-get source unpacks with dpkg-dev), with the
+# system's stb and utf8cpp headers.
+packages=(emscripten chromium libimagequant0 zlib1g libassimp5 libmeshoptimizer2d libstb-dev libutfcpp-dev dpkg-dev)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 "$(dirname "${BASH_SOURCE[0]}")/apt-install.sh" "${packages[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fetches the C sources the page's picture converter is built from with
-# Emscripten: Debian's source packages of libimagequant and zlib, the very
-# versions the native firedemo-convert links, into DIR (a build folder's
-# sources/). They are kept there: a second run fetches nothing.
+# Fetches the sources the page's converters are built from with Emscripten:
+# Debian's source packages of libimagequant and zlib (pictures), assimp and
+# meshoptimizer (models), the very versions the native firedemo-convert
+# links, into DIR (a build folder's sources/). They are kept there: a
+# second run fetches nothing.
 #
 # apt gets them through an apt configuration of its own under DIR, whose
 # deb-src entries are the system's deb entries; the system's apt
@@ -17,7 +18,7 @@ mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 
 # source package, binary package whose version the command links
-packages=("libimagequant libimagequant0" "zlib zlib1g")
+packages=("libimagequant libimagequant0" "zlib zlib1g" "assimp libassimp5" "meshoptimizer libmeshoptimizer2d")
 wanted=()
 for entry in "${packages[@]}"; do
   read -r source binary <<<"$entry"
@@ -57,13 +58,25 @@ apt-get -q update >"$apt/update.log" 2>&1 || {
   exit 1
 }
 cd "$dir"
+# The version installed, or, once Debian serves it no more (a point release
+# replaced it), the newest it serves of the same upstream version.
+fetch() {
+  local source="$1" version="$2" same
+  (cd "$dir/$source.fetch" && apt-get -q source "$source=$version" >"$apt/$source.log" 2>&1) && return
+  same="$(apt-cache showsrc "$source" | sed -n 's/^Version: //p' | grep -F -- "${version%-*}-" | sort -V | tail -1)"
+  if [ -n "$same" ] && [ "$same" != "$version" ]; then
+    echo "web-sources.sh: $source $version is no longer served; fetching $same, the same upstream version" >&2
+    (cd "$dir/$source.fetch" && apt-get -q source "$source=$same" >"$apt/$source.log" 2>&1) && return
+  fi
+  cat "$apt/$source.log" >&2
+  echo "web-sources.sh: apt-get source $source=$version failed" >&2
+  return 1
+}
 for want in "${wanted[@]}"; do
   source="${want%%=*}"
   rm -rf "$dir/$source"
   mkdir "$dir/$source.fetch"
-  (cd "$dir/$source.fetch" && apt-get -q source "$want" >"$apt/$source.log" 2>&1) || {
-    cat "$apt/$source.log" >&2
-    echo "web-sources.sh: apt-get source $want failed" >&2
+  fetch "$source" "${want#*=}" || {
     rm -rf "$dir/$source.fetch"
     exit 1
   }

@@ -2,8 +2,9 @@
 // files here, by firedemo-convert's own code built for the page
 // (firedemo-convert.wasm: the command's picture code, libimagequant and zlib
 // from Debian's sources), so a picture gives the bytes the command gives.
-// The role comes from the picture's name, as the command's advice did; a
-// control beside the messages picks another, and a button saves the file.
+// The role comes from the picture's name, as the command's advice did;
+// controls under the files in use pick another and make a plain background
+// see-through, and a button saves the file.
 // Models are still answered with the command (make_your_own.mjs).
 
 // As the command: larger pictures are refused unread.
@@ -45,47 +46,42 @@ export function convertWith(module, bytes, role, { dither = false, seeThroughBor
   return { said, bytes: module.HEAPU8.slice(result, result + module._fd_result_size()) };
 }
 
-// The role picked for a picture of that name; the last one converted.
+// What was picked for a picture of that name ({ role, seeThrough }); the
+// last one converted.
 const picked = new Map();
-let last = null;  // { file, role, name, bytes }
+let last = null;  // { file, role, seeThrough, name, bytes }
 
-function save(name, bytes) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+function pick(change) {
+  picked.set(last.file.name, { role: last.role, seeThrough: last.seeThrough, ...change });
+  window.firedemo.useFiles([last.file]);
 }
 
-// Beside the messages: the picture's role, to change, and its file, to save.
+// Under the files in use: the picture's role and whether its plain
+// background is see-through (as --see-through auto), to change, and its
+// file, to save.
 function showPanel() {
-  let panel = document.getElementById('converted');
-  if (!panel) {
-    panel = document.createElement('div');
-    panel.id = 'converted';
-    panel.className = 'converted';
-    document.getElementById('messages').after(panel);
-  }
-  panel.replaceChildren();
+  const { panel, button } = names.convertedPanel(last.name, last.bytes);
   const label = document.createElement('label');
   label.append(`${last.file.name} as `);
   const select = document.createElement('select');
   select.id = 'converted-role';
   for (const role of Object.keys(names.ROLE_FILES)) {
-    const option = new Option(`${ROLE_NAMES[role]} (${names.ROLE_FILES[role]})`, role, false, role === last.role);
-    select.append(option);
+    select.append(new Option(`${ROLE_NAMES[role]} (${names.ROLE_FILES[role]})`, role, false, role === last.role));
   }
-  select.addEventListener('change', () => {
-    picked.set(last.file.name, select.value);
-    window.firedemo.useFiles([last.file]);
-  });
+  select.addEventListener('change', () => pick({ role: select.value }));
   label.append(select);
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.id = 'converted-save';
-  button.textContent = `Save ${last.name}`;
-  button.addEventListener('click', () => save(last.name, last.bytes));
-  panel.append(label, ' ', button);
+  panel.append(label, ' ');
+  if (last.role !== 'chrome') {  // the chrome has no see-through colour
+    const see = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.id = 'converted-see-through';
+    box.checked = last.seeThrough;
+    box.addEventListener('change', () => pick({ seeThrough: box.checked }));
+    see.append(box, ' background see-through');
+    panel.append(see, ' ');
+  }
+  panel.append(button);
 }
 
 // The page's converter hook (page.js): the demo's file for a picture, with
@@ -104,10 +100,18 @@ export async function convertPicture(file) {
     console.warn(`No picture converter: ${e.message}`);
     return null;  // the command is named instead
   }
-  const role = picked.get(file.name) || roleOf(file.name) || 'mural';
-  const made = convertWith(module, new Uint8Array(await file.arrayBuffer()), role);
-  if (!made.bytes) return { note: `${file.name}: ${made.said}` };
-  last = { file, role, name: ROLE_FILES[role], bytes: made.bytes };
+  const choice = picked.get(file.name) || {};
+  const role = choice.role || roleOf(file.name) || 'mural';
+  const seeThrough = Boolean(choice.seeThrough) && role !== 'chrome';
+  const made = convertWith(module, new Uint8Array(await file.arrayBuffer()), role, { seeThroughBorder: seeThrough });
+  if (!made.bytes) {
+    if (last && last.file === file) {  // what was picked is undone: the demo runs on with the last file made
+      picked.set(file.name, { role: last.role, seeThrough: last.seeThrough });
+      showPanel();
+    }
+    return { note: `${file.name}: ${made.said}` };
+  }
+  last = { file, role, seeThrough, name: ROLE_FILES[role], bytes: made.bytes };
   showPanel();
   return { name: last.name, bytes: made.bytes, note: `${file.name} is now ${ROLE_NAMES[role]}, ${last.name}: ${made.said}.` };
 }

@@ -1,7 +1,9 @@
 // The page's look: crisp pixels or the crt look (?look=crisp|crt, the Look button, the L key), and the crt look
 // drawn through WebGL on a canvas over the 2D one, with the shader and the uniforms the module gives
-// (src/present/crt_look.glsl, CrtUniforms). Without WebGL (or with ?gpu=0) the module draws the look's software
-// form on the 2D canvas instead. The module asks firedemoLook.mode() before each picture it paints.
+// (src/present/crt_look.glsl, CrtUniforms). Without WebGL, where WebGL is a software rasteriser (a machine or
+// browser without a GPU: the shader would then cost several cores, the software form a fraction of one), or with
+// ?gpu=0, the module draws the look's software form on the 2D canvas instead; ?gpu=1 takes any WebGL. The module
+// asks firedemoLook.mode() before each picture it paints.
 (() => {
   'use strict';
   const params = new URLSearchParams(location.search);
@@ -11,12 +13,13 @@
 
   const look = window.firedemoLook = {
     look: params.get('look') === 'crt' ? 'crt' : 'crisp',
-    gpu: params.get('gpu') !== '0',
+    gpu: params.get('gpu') || 'auto',  // '0', '1' or 'auto'
+    renderer: '',  // WebGL's, once it was asked for
     drawnBy: '',  // 'webgl' or 'software' once a crt picture is shown, for the page's tests
     // 0 crisp, 1 crt through WebGL, 2 crt in software.
     mode() {
       if (look.look !== 'crt') return 0;
-      return look.gpu && !failed ? 1 : 2;
+      return look.gpu !== '0' && !failed ? 1 : 2;
     },
     toggle() {
       look.look = look.look === 'crt' ? 'crisp' : 'crt';
@@ -33,7 +36,7 @@
       screen.after(canvas);
       const context = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false,
                                                    premultipliedAlpha: false, preserveDrawingBuffer: true });
-      const made = context && build(context, source);
+      const made = context && usable(context) && build(context, source);
       if (!made) {
         failed = true;
         canvas.remove();
@@ -66,6 +69,13 @@
       if (look.look === 'crt') look.drawnBy = webgl ? 'webgl' : 'software';
     },
   };
+
+  // Any WebGL with ?gpu=1; otherwise one that a GPU draws.
+  function usable(context) {
+    const info = context.getExtension('WEBGL_debug_renderer_info');
+    look.renderer = String(context.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : context.RENDERER));
+    return look.gpu === '1' || !/swiftshader|llvmpipe|softpipe|software/i.test(look.renderer);
+  }
 
   function build(context, source) {
     const compile = (type, text) => {

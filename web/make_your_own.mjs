@@ -1,9 +1,9 @@
 // Pictures and models dropped onto the page (or picked with the file
-// button) that the page does not make into the demo's files itself: models
-// (assimp and meshoptimizer are not built for the page), and pictures when
-// the page's picture converter (convert_picture.mjs) could not be loaded.
-// Such a file is answered with the command that converts it; the files that
-// command writes can then be dropped here.
+// button) that the page could not make into the demo's files itself, when
+// its converters (convert_picture.mjs, convert_model.mjs) could not be
+// loaded: such a file is answered with the command that converts it; the
+// files that command writes can then be dropped here. The names of things
+// the converters share are here too.
 
 const PICTURE_STARTS = [
   [0x89, 0x50, 0x4e, 0x47],  // PNG
@@ -30,6 +30,37 @@ export function isPicture(name, head) {
     || PICTURE_EXTENSIONS.includes(extensionOf(name));
 }
 
+// Saves bytes as a download named name.
+export function saveFile(name, bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// Under the list of files in use, emptied: where a converter shows what it made
+// (#converted), with a button (#converted-save) that saves it.
+export function convertedPanel(saveName, bytes) {
+  let panel = document.getElementById('converted');
+  if (!panel) {
+    panel = document.createElement('div');
+    panel.id = 'converted';
+    panel.className = 'converted';
+    document.getElementById('files').after(panel);
+  }
+  panel.replaceChildren();
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'converted-save';
+  button.textContent = `Save ${saveName}`;
+  button.addEventListener('click', () => saveFile(saveName, bytes));
+  return { panel, button };
+}
+
+// A model by its name.
+export const isModel = (name) => MODEL_EXTENSIONS.includes(extensionOf(name));
+
 // The role a picture's name suggests, or undefined.
 export const roleOf = (name) => (ROLE_WORDS.find(([, words]) => words.test(name)) || [])[0];
 
@@ -37,7 +68,6 @@ export const roleOf = (name) => (ROLE_WORDS.find(([, words]) => words.test(name)
 // picture or a model. On a touch screen files are chosen, never dropped.
 export function explanation(name, head, touch = false) {
   const giveIt = (file) => (touch ? `then choose the ${file} it writes.` : `then drop the ${file} it writes here.`);
-  const extension = extensionOf(name);
   if (isPicture(name, head)) {
     const role = roleOf(name);
     const command = `firedemo-convert picture --as ${role || 'mural'} ${quoted(name)}`;
@@ -45,7 +75,7 @@ export function explanation(name, head, touch = false) {
     return `${name} is a picture: the page runs the demo's own files only. Make it one with `
       + `"${command}"${other}, ${giveIt(ROLE_FILES[role || 'mural'])}`;
   }
-  if (MODEL_EXTENSIONS.includes(extension)) {
+  if (isModel(name)) {
     return `${name} is a model: the page runs the demo's own files only. Make it one with `
       + `"firedemo-convert model ${quoted(name)}", ${giveIt('ball.mdl')}`;
   }

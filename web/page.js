@@ -80,7 +80,8 @@
     messageMs: 12000,
     // The hook for modules that turn a dropped file the demo cannot read
     // (a picture, say) into a data file it can: each pushes
-    // async (file) => ({ name, bytes }) or null when the file is not for it,
+    // async (file, files) => ({ name, bytes }) or null when the file is not
+    // for it (files: all that came with it, as a model's materials),
     // or ({ note }) for a file it can only tell about; a made file may carry
     // a note too. useFiles (set below) runs the demo with files, as a drop.
     // Such a module is a file of its own in web/, listed with the page's
@@ -778,7 +779,7 @@
       if (name === null) {
         // Hook for the converters (pictures into textures, ...).
         for (const convert of status.converters) {
-          const made = await convert(file);
+          const made = await convert(file, files);
           if (made && made.note) notes.push(made.note);  // what it made, or why it made nothing
           if (made && made.bytes) {
             file = new File([made.bytes], made.name);

@@ -27,8 +27,8 @@ bool faceBatchAvx2 = true;
 namespace {
 
 // Four lanes: one AVX2 register, two of SSE2 or NEON. WebAssembly takes
-// two, one SIMD128 register: its compiler converts four to integers lane by
-// lane.
+// two, one SIMD128 register: four there took twice the time (a batch's turn
+// 2.4 us against 1.2 us under Node).
 #if defined(__wasm__)
 constexpr int16_t kLanes = 2;
 #else
@@ -43,11 +43,15 @@ constexpr size_t kLaneInts = 4 * kLanes;       // bytes of kLanes 32-bit values
 constexpr size_t kLaneShorts = 2 * kLanes;     // and of 16-bit ones
 using Mask = decltype(Doubles{} < Doubles{});  // all ones in a lane where true
 
-// The lane helpers are always inlined, so no vector crosses a call: GCC's
-// note that 32-byte vectors pass differently with and without AVX does not
-// apply.
+// The lane helpers are always inlined, so no vector crosses a call: the
+// compilers' note that 32-byte vectors pass differently with and without
+// AVX does not apply.
 #define FIREDEMO_LANES inline __attribute__((always_inline))
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -113,8 +117,10 @@ FIREDEMO_LANES Ints TruncateLanes(Doubles value, Doubles margin, Mask* sure) {
   *sure = inside & ~near;
 #if defined(__wasm_simd128__)
   // WebAssembly's conversion of two lanes saturates (NaN gives 0), so any
-  // lane converts as it is; Emscripten's compiler makes two conversions of
-  // one of __builtin_convertvector.
+  // lane converts as it is. Emscripten's compiler makes two conversions of
+  // one of __builtin_convertvector: with it, PrepareObject took 8.78 us
+  // under Node against 6.18 us with this one (firedemo-kernels-timer), and
+  // PrepareObject and DrawObject 37.9 us against 33.6 us.
   return wasm_i32x4_trunc_sat_f64x2_zero(reinterpret_cast<v128_t>(value));
 #else
   // The unsure lanes 0, so that they convert without overflow.

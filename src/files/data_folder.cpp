@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "files/data_check.h"
 #include "files/platform_files.h"
@@ -134,6 +135,36 @@ void WarnOfUnusableFiles(const char* programName) {
 #endif
     if (!problem.empty()) std::fprintf(stderr, "%s: warning: %s: %s\n", programName, shown.c_str(), problem.c_str());
   }
+}
+
+namespace {
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const size_t slash = path.find_last_of(kSeparators);
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
+}
+}  // namespace
+
+bool NameOneFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
+  if (a == b || host::SameFile(a, b)) return true;
+  if (host::KindOf(a) != host::FileKind::kMissing || host::KindOf(b) != host::FileKind::kMissing) return false;
+  const auto [folderA, nameA] = FolderAndName(a);
+  const auto [folderB, nameB] = FolderAndName(b);
+  return nameA == nameB && host::SameFile(folderA, folderB);
+}
+
+const char* DataFileNamedBy(const std::string& output) {
+  for (const char* name : kFileNames) {
+    if (NameOneFile(output, name)) return name;
+  }
+  return nullptr;
 }
 
 }  // namespace firedemo::data_folder

@@ -39,4 +39,12 @@ void WarnOfUnusableFiles(const char* programName);
 // path made absolute against the current folder ("" and "-" stay as they are).
 std::string Absolute(const std::string& path);
 
+// True when writing a and writing b would write one file: they are one file
+// (through links or another spelling of the path), or, not there yet, one
+// name in one folder.
+bool NameOneFile(const std::string& a, const std::string& b);
+// For a program in its data folder: the data file that writing output would
+// replace, or nullptr.
+const char* DataFileNamedBy(const std::string& output);
+
 }  // namespace firedemo::data_folder

@@ -46,8 +46,12 @@ std::string OutputFile::Abandon() {
   return LeftBehind();
 }
 
+std::string OutputFile::FailureReason() const {
+  return (name_ == "-" ? "standard output" : name_) + ": " + std::strerror(error_ != 0 ? error_ : EIO);
+}
+
 std::string OutputFile::FailureMessage() const {
-  std::string message = (name_ == "-" ? "standard output" : name_) + ": " + std::strerror(error_ != 0 ? error_ : EIO);
+  std::string message = FailureReason();
   const std::string left = LeftBehind();
   if (!left.empty()) message += "; " + left;
   return message;

@@ -53,6 +53,7 @@ class OutputFile {
   bool Failed() const { return error_ != 0; }         // a write or the commit failed
   // "NAME: reason" for the first failed write, and what it leaves.
   std::string FailureMessage() const;
+  std::string FailureReason() const;                 // "NAME: reason" alone
   const std::string& Name() const { return name_; }  // as the caller gave it
   // Where the bytes go while it is written: NAME.partial, or NAME when streaming.
   const std::string& WritingPath() const { return partial_.empty() ? name_ : partial_; }

@@ -19,5 +19,7 @@ std::string CurrentFolder();
 bool IsAbsolutePath(const std::string& path);
 // Makes folder the current folder; false with errno set.
 bool EnterFolder(const std::string& folder);
+// True when both paths are there and are one file (links followed).
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace firedemo::host

@@ -65,4 +65,10 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 
 bool EnterFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 }  // namespace firedemo::host

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/data_folder.h"
+#include "host/screenshot_writer.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "host/window_platform.h"
@@ -23,7 +24,6 @@
 #include "pc/pc.h"
 #include "player/player.h"
 #include "present/presenter.h"
-#include "present/screenshot.h"
 
 namespace firedemo {
 
@@ -31,6 +31,7 @@ namespace {
 
 constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
 constexpr int kPausedWaitMs = 50;
+constexpr int64_t kScreenshotNoticeNs = 1000000000;  // how long the title says a screenshot was saved
 
 struct WindowState {
   options::Options settings;
@@ -45,6 +46,11 @@ struct WindowState {
   int64_t refresh = 0;                     // the refresh that showed the picture on screen
   bool recordingFailed = false;
   std::string title;
+  host::ScreenshotWriter screenshots;
+  // F12 before the first refresh: the picture taken at the switch still has
+  // the BIOS's colours, so the screenshot waits for that refresh.
+  bool screenshotWanted = false;
+  int64_t screenshotNoticeUntil = 0;  // real time
 };
 
 WindowState win;
@@ -179,9 +185,14 @@ void FinishRecording(const char* how) {
   }
 }
 
+void StartScreenshot();
+void ReportScreenshot(bool wait);
+
 void CloseWindow() {
   FinishRecording("Escape read");
   if (win.window == nullptr) return;
+  if (win.screenshotWanted) StartScreenshot();  // no refresh came: what the window shows is all there is
+  ReportScreenshot(true);
   window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
@@ -220,14 +231,6 @@ int ExtendedScanCode(SDL_Keycode key) {
   }
 }
 
-void TakeScreenshot() {
-  std::string message;
-  const bool saved = host::SaveScreenshot(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(),
-                                          win.presenter.dac(), message);
-  std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
-  std::fflush(saved ? stdout : stderr);
-}
-
 int64_t RealNow() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -235,11 +238,42 @@ int64_t RealNow() {
 }
 
 void UpdateTitle() {
-  const std::string state = win.player.State();
+  std::string state = win.player.State();
+  if (win.screenshotNoticeUntil != 0) state += (state.empty() ? "" : ", ") + std::string("screenshot saved");
   const std::string title = state.empty() ? "firedemo" : "firedemo (" + state + ")";
   if (title == win.title || win.window == nullptr) return;
   win.title = title;
   SDL_SetWindowTitle(win.window, title.c_str());
+}
+
+// Says what became of the screenshot being written, once it is done (with
+// wait, at once); a saved one is in the title for a second.
+void ReportScreenshot(bool wait) {
+  bool saved = false;
+  std::string message;
+  if (win.screenshots.Finished(wait, saved, message)) {
+    std::fprintf(saved ? stdout : stderr, "firedemo: %s\n", message.c_str());
+    std::fflush(saved ? stdout : stderr);
+    if (saved) win.screenshotNoticeUntil = RealNow() + kScreenshotNoticeNs;
+    UpdateTitle();
+  } else if (win.screenshotNoticeUntil != 0 && RealNow() >= win.screenshotNoticeUntil) {
+    win.screenshotNoticeUntil = 0;
+    UpdateTitle();
+  }
+}
+
+void StartScreenshot() {
+  win.screenshotWanted = false;
+  ReportScreenshot(true);
+  win.screenshots.Start(win.settings.screenshots, win.presenter.picture(), win.presenter.frame(), win.presenter.dac());
+}
+
+void TakeScreenshot() {
+  if (win.refresh == 0) {
+    win.screenshotWanted = true;
+  } else {
+    StartScreenshot();
+  }
 }
 
 // The viewer's keys, which the demo never sees: Pause or P pauses and goes
@@ -306,6 +340,7 @@ void OnTextInput(const SDL_TextInputEvent& event) {
 }
 
 void PumpEvents() {
+  ReportScreenshot(false);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -423,6 +458,7 @@ void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const mach
   win.refresh = last;
   win.presenter.Take(videoMemory, dac, machine::KeyChecks());
   Present(last);
+  if (win.screenshotWanted) StartScreenshot();
   // A refresh begun before a pause is still shown, under its own number.
   if (win.player.PictureShown(RealNow()) || win.player.time().Paused()) UpdateTitle();
 }

@@ -154,10 +154,14 @@ void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t 
 
 namespace {
 
-// The vector helpers are always inlined, so no vector crosses a call: GCC's
-// note that 32-byte vectors pass differently with and without AVX does not
-// apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// The vector helpers are always inlined, so no vector crosses a call: the
+// compilers' note that 32-byte vectors pass differently with and without
+// AVX does not apply.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

@@ -73,6 +73,7 @@ void CrtLook::Resize(int width, int height, double pixelRatio, bool square) {
   boxX_ = (width - boxWidth_) / 2;
   boxY_ = (height - boxHeight_) / 2;
   mask_ = perRow >= 4;
+  drawnTo_ = nullptr;
 
   const CrtParameters& p = kCrtParameters;
   const float sigmaDown = p.glowSigma * (static_cast<float>(boxWidth_) * 200.0f) /
@@ -120,6 +121,27 @@ void CrtLook::Resize(int width, int height, double pixelRatio, bool square) {
 }
 
 void CrtLook::Draw(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat format, uint8_t* dst, int pitch) {
+  DrawRows(frame, dac, format, dst, pitch, nullptr);
+}
+
+void CrtLook::DrawChanges(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat format, uint8_t* dst,
+                          int pitch) {
+  const bool same = drawnTo_ == dst && drawnPitch_ == pitch && drawnFormat_.redShift == format.redShift &&
+                    drawnFormat_.greenShift == format.greenShift && drawnFormat_.blueShift == format.blueShift &&
+                    drawnFormat_.opaque == format.opaque && std::memcmp(drawnDac_, dac, sizeof drawnDac_) == 0;
+  if (!same) {
+    Draw(frame, dac, format, dst, pitch);
+    return;
+  }
+  bool changed[kSourceHeight];
+  for (int r = 0; r < kSourceHeight; ++r) {
+    changed[r] = std::memcmp(frame + r * kSourceWidth, drawn_.data() + r * kSourceWidth, kSourceWidth) != 0;
+  }
+  DrawRows(frame, dac, format, dst, pitch, changed);
+}
+
+void CrtLook::DrawRows(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat format, uint8_t* dst, int pitch,
+                       const bool* changed) {
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) {
       colours_[i][c] = static_cast<float>(DacTo8Bit(dac[i][c])) / 255.0f;
@@ -147,8 +169,17 @@ void CrtLook::Draw(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat
   };
   std::fill(std::begin(acrossRow_), std::end(acrossRow_), INT_MIN);
   int spreadRow = INT_MIN;
+  // A box row shows its source row, and the glow of the four around.
+  auto takesAChange = [&](const Row& row) {
+    if (changed[row.source]) return true;
+    for (int r = std::max(row.r0, 0); r <= std::min(row.r0 + 3, kSourceHeight - 1); ++r) {
+      if (changed[r]) return true;
+    }
+    return false;
+  };
   for (int y = 0; y < boxHeight_; ++y) {
     const Row& row = rows_[y];
+    if (changed != nullptr && !takesAChange(row)) continue;
     for (int t = 0; t < 4; ++t) {
       const int r = row.r0 + t, slot = r & 3;  // four rows in a row take four slots
       if (acrossRow_[slot] == r) continue;
@@ -171,6 +202,11 @@ void CrtLook::Draw(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat
       std::memcpy(pixels + static_cast<size_t>(x) * 4, &four, static_cast<size_t>(std::min(kLanes, boxWidth_ - x)) * 4);
     }
   }
+  drawn_.assign(frame, frame + kVideoMemorySize);
+  std::memcpy(drawnDac_, dac, sizeof drawnDac_);
+  drawnTo_ = dst;
+  drawnPitch_ = pitch;
+  drawnFormat_ = format;
 }
 
 // One channel of a box row, from the spread row and the four rows of the glow across, into out_ as 0.5 above

@@ -50,6 +50,9 @@ class CrtLook {
 
   // Writes the box at (boxX, boxY) of dst, whose rows are pitch bytes apart; the rest of dst is left alone.
   void Draw(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat format, uint8_t* dst, int pitch);
+  // The same, where dst still holds the box this look drew there last (same dst, pitch, format and layout): only
+  // the rows that take a source row which differs from that picture's are drawn. Otherwise it draws the whole box.
+  void DrawChanges(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat format, uint8_t* dst, int pitch);
 
  private:
   struct Column {
@@ -64,6 +67,9 @@ class CrtLook {
     float dim, bright;  // the line's weight for a dark and a bright colour
   };
   void Shade(const Row& row, int c);
+  // Draws the box rows that take a row `changed` marks (every row without it) and remembers what was drawn.
+  void DrawRows(const uint8_t* frame, const machine::Dac& dac, CrtPixelFormat format, uint8_t* dst, int pitch,
+                const bool* changed);
 
   int boxX_ = 0, boxY_ = 0, boxWidth_ = 0, boxHeight_ = 0;
   int rowPitch_ = 0, unit_ = 1;
@@ -75,6 +81,12 @@ class CrtLook {
   // Working rows at the box's width, a plane per channel: the spread row and four rows of the glow across.
   std::vector<float> spread_[3], across_[4][3], out_[3];
   int acrossRow_[4] = {};
+  // What the box at drawnTo_ shows: nullptr when nothing may be built on.
+  const uint8_t* drawnTo_ = nullptr;
+  int drawnPitch_ = 0;
+  CrtPixelFormat drawnFormat_;
+  std::vector<uint8_t> drawn_;
+  machine::Dac drawnDac_ = {};
 };
 
 // The fragment shader's source without a #version line: GLSL ES 1.00 for WebGL, also GLSL 1.20 for desktop

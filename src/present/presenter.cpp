@@ -73,9 +73,12 @@ Presenter::Painted Presenter::Paint(uint8_t* pixels, int pitch, int width, int h
     }
   }
   if (look_ == Look::kCrt) {
-    // Every pixel of the look's box depends on several source pixels: drawn whole.
-    crt_.Draw(frame_.data(), dac_, CrtPixelFormat{format.redShift, format.greenShift, format.blueShift, format.opaque},
-              pixels, pitch);
+    const CrtPixelFormat crtFormat{format.redShift, format.greenShift, format.blueShift, format.opaque};
+    if (all) {
+      crt_.Draw(frame_.data(), dac_, crtFormat, pixels, pitch);
+    } else {
+      crt_.DrawChanges(frame_.data(), dac_, crtFormat, pixels, pitch);  // the rest of the box still shows
+    }
   } else if (all) {
     scaler_.Draw(frame_.data(), colours_, pixels, pitch);
   } else {

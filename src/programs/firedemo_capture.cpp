@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/demo.h"
 #include "files/data_folder.h"
@@ -206,6 +207,31 @@ void Finish() {
   Unfinished("--rgb", o.rgb.Abandon());
 }
 
+struct NamedOutput {
+  const char* option;
+  std::string path;  // absolute; empty when not asked for
+};
+
+// No output replaces a data file the run reads, nor writes over another.
+bool OutputsApart(const std::vector<NamedOutput>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const NamedOutput& a = outputs[i];
+    if (const char* data = data_folder::DataFileNamedBy(a.path)) {
+      Complain(std::string(a.option) + " " + a.path + ": that is the data file " + data +
+               " the run reads; not replacing it");
+      return false;
+    }
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (data_folder::NameOneFile(a.path, outputs[j].path)) {
+        Complain(std::string(a.option) + " " + a.path + " and " + outputs[j].option + " " + outputs[j].path +
+                 " name one file; give each output a file of its own");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 int Run(const Options& options) {
   static Outputs state;
   outputs = &state;
@@ -241,6 +267,10 @@ int Run(const Options& options) {
     return 2;
   }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
+  if (!OutputsApart({{"--raw", raw}, {"--rgb", rgb}, {"--gif", gif}, {"--video", video}})) return 2;
+  if (raw.empty() && rgb.empty() && png.empty() && gif.empty() && video.empty()) {
+    Complain("warning: no output asked for (--raw, --rgb, --png, --gif or --video): the run writes nothing");
+  }
   data_folder::WarnOfUnusableFiles(kProgram.name);
   // Nothing is left behind unless every output can be written.
   const auto refuse = [&](const std::string& message) {

@@ -279,10 +279,6 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-std::string Plural(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 int Run(const Options& o) {
   std::string bytes, error, summary, output;
   const bool picture = o.mode == "picture";
@@ -316,11 +312,7 @@ int Run(const Options& o) {
       return 2;
     }
     fileName = "ball.mdl";
-    char scale[32];
-    std::snprintf(scale, sizeof scale, "%.6g", report.scale);
-    summary = o.input + ": " + Plural(report.trianglesIn, "triangle", "triangles") + ", " +
-              std::to_string(report.trianglesOut) + " after simplifying; scale " + scale +
-              " (demo units per model unit)";
+    summary = o.input + ": " + ModelSummary(report);
   }
   // The preview is made before anything is written, and the output is
   // committed only once the preview is on the disk: both or neither.

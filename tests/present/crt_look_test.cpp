@@ -244,6 +244,28 @@ TEST(CrtLook, TheBoxOnlyIsWritten) {
   }
 }
 
+TEST(CrtLook, DrawingTheChangesGivesTheWholeDrawing) {
+  // Rows at the top, in the middle and at the bottom changed, and a pixel's glow reaching the rows around it.
+  const Fixture demo = Fixtures()[0];
+  for (const Size& size : {kSizes[0], kSizes[3]}) {
+    for (const int row : {0, 1, 99, 198, 199}) {
+      SCOPED_TRACE(std::string(size.name) + ", row " + std::to_string(row));
+      CrtLook look;
+      look.Resize(size.width, size.height, size.ratio);
+      const size_t bytes = static_cast<size_t>(size.width) * size.height * 4;
+      std::vector<uint8_t> changes(bytes, 0), whole(bytes, 0);
+      look.Draw(demo.frame.data(), demo.dac, CrtPixelFormat{}, changes.data(), size.width * 4);
+      std::vector<uint8_t> frame = demo.frame;
+      for (int x = 100; x < 140; ++x) frame[row * 320 + x] = frame[row * 320 + x] == 255 ? 0 : 255;
+      look.DrawChanges(frame.data(), demo.dac, CrtPixelFormat{}, changes.data(), size.width * 4);
+      CrtLook fresh;
+      fresh.Resize(size.width, size.height, size.ratio);
+      fresh.Draw(frame.data(), demo.dac, CrtPixelFormat{}, whole.data(), size.width * 4);
+      EXPECT_TRUE(changes == whole);
+    }
+  }
+}
+
 TEST(CrtLook, AHighDpiScreenShowsTheSameLook) {
   // 640x480 of the user's on a 2x screen, shrunk to its size, against the same at 1x: the same lines, spread
   // and glow, sampled twice as finely (which the one-pixel grid, far finer than 1x can sample, is left out of).

@@ -101,6 +101,40 @@ TEST_F(CaptureRunTest, KeysWithEscapesAreReadOnePerFrame) {
   }
 }
 
+TEST_F(CaptureRunTest, OutputsNamingADataFileOrOneFileAreRefusedBeforeTheRun) {
+  const std::string model = data->File("ball.mdl");
+  const std::string before = ReadFile(model);
+  std::filesystem::create_symlink(model, out.File("link.raw"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--raw", model}, "--raw " + model + ": that is the data file ball.mdl the run reads"},
+      {{"--rgb", data->path() + "/./ball.mdl"}, "that is the data file ball.mdl"},
+      {{"--gif", out.File("link.raw")}, "that is the data file ball.mdl"},
+      {{"--raw", out.File("a.raw"), "--rgb", out.File("a.raw")},
+       "--raw " + out.File("a.raw") + " and --rgb " + out.File("a.raw") + " name one file"},
+      {{"--raw", out.File("a.raw"), "--rgb", out.path() + "//a.raw"}, "name one file"},
+      {{"--raw", out.File("link.raw"), "--gif", model}, "that is the data file ball.mdl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--frames", "2"});
+    const ToolResult r = Capture(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(model), before);
+    EXPECT_FALSE(std::filesystem::exists(out.File("a.raw")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("a.raw.partial")));
+  }
+  // Two different files in one folder, and an existing file under two spellings.
+  const ToolResult r = Capture({"--frames", "1", "--raw", out.File("a.raw"), "--rgb", out.File("a.rgb")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Capture({"--frames", "1", "--raw", out.File("a.raw"), "--rgb", out.path() + "/./a.raw"}).status, 2);
+}
+
 TEST_F(CaptureRunTest, RawAndRgbToStandardOutputCarryOnlyData) {
   // Without data files the demo prints its message: on standard output
   // normally, on standard error when standard output carries frames; the
@@ -111,7 +145,10 @@ TEST_F(CaptureRunTest, RawAndRgbToStandardOutputCarryOnlyData) {
   ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", empty.path(), "--frames", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Could not open model ball.mdl.\n");
-  EXPECT_EQ(r.err, missing);
+  EXPECT_EQ(r.err,
+            missing +
+                "firedemo-capture: warning: no output asked for (--raw, --rgb, --png, --gif or --video): the run "
+                "writes nothing\n");
   r = RunTool(FIREDEMO_CAPTURE, {"--data", empty.path(), "--frames", "1", "--raw", "-"});
   EXPECT_EQ(r.out.size(), 2 * kRecordBytes);
   EXPECT_EQ(r.err, missing + "Could not open model ball.mdl.\n");

@@ -1,19 +1,22 @@
 // firedemo-capture --video as Debian's ffmpeg decodes it: the lossless
 // files hold the --rgb records byte for byte at their exact times, the
 // shared preset is their nearest-neighbour enlargement within 38 dB with
-// every picture present, the cadence picks the refresh each picture shows,
-// an interrupted run still ends a whole video, and bad names and codecs are
-// refused before anything is written.
+// every picture present, the crt look is its software form, the cadence
+// picks the refresh each picture shows, an interrupted run still ends a
+// whole video, and bad names and codecs are refused before anything is
+// written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "present/crt_look.h"
 #include "temp_dir.h"
 #include "tool_run.h"
 
@@ -200,6 +203,32 @@ TEST_F(CaptureVideoTest, TheCadenceChoosesTheRefreshEachPictureShows) {
       EXPECT_GT(mixed, k / 2);
     }
   }
+}
+
+TEST_F(CaptureVideoTest, TheCrtLookIsItsSoftwareFormAtTheVideosSize) {
+  TempDir out;
+  const ToolResult r = RunTool(FIREDEMO_CAPTURE, {"--data", data->path(), "--frames", "20", "--raw", out.File("v.raw"),
+                                                  "--look", "crt", "--video", out.File("v.mp4")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string raw = ReadFile(out.File("v.raw"));
+  constexpr size_t kRaw = 64000 + 768;
+  CrtLook look;
+  look.Resize(1600, 1200);
+  std::vector<uint8_t> rgba(1600 * 1200 * 4), expected(1600 * 1200 * 3), picture;
+  Decoded video(out.File("v.mp4"), 1600, 1200);
+  int64_t k = 0;
+  for (; video.Next(picture); ++k) {
+    ASSERT_LT((k + 1) * kRaw, raw.size() + 1);
+    const auto* record = reinterpret_cast<const uint8_t*>(raw.data()) + k * kRaw;
+    machine::Dac dac;
+    std::memcpy(dac, record + 64000, sizeof dac);
+    look.Draw(record, dac, CrtPixelFormat{}, rgba.data(), 1600 * 4);
+    for (size_t i = 0; i < expected.size() / 3; ++i) std::memcpy(&expected[i * 3], &rgba[i * 4], 3);
+    // The look's mask and lines are fine colour detail that 4:2:0 halves:
+    // about 31 dB (red and blue swapped would be 23).
+    EXPECT_GE(Psnr(picture, expected), 29.0) << "picture " << k;
+  }
+  EXPECT_EQ(k, static_cast<int64_t>(raw.size() / kRaw));
 }
 
 TEST_F(CaptureVideoTest, AnInterruptedRunEndsAWholeVideoOfThePicturesShown) {

@@ -18,8 +18,10 @@ namespace firedemo::test {
 namespace {
 
 // Far below what the bombs cost before they were bounded (gigabytes,
-// seconds), far above what any of these files needs now.
-constexpr int kMemoryKilobytes = 600 * 1024;
+// seconds), far above what any of these files needs now, sanitizers and
+// all. Memory is measured, not limited: a sanitizer's shadow takes more
+// address space than any limit could leave.
+constexpr long kMostKilobytes = 200 * 1024;
 constexpr int kProcessorSeconds = 20;
 
 std::string Big32(uint32_t v) {
@@ -64,16 +66,17 @@ std::string GltfNaming(const std::string& uri) {
 
 class ConvertHostileTest : public GeneratedDataTest {
  protected:
-  // Runs the converter under the bounds; a run that overstepped them was
-  // killed or failed to allocate, and does not exit with 2.
+  // Runs the converter with a bound on its processor time (a run that
+  // overstepped it is killed, and exits with no status), checking the
+  // memory it took.
   ToolResult Bounded(const std::vector<std::string>& args) {
-    std::vector<std::string> shell = {"-c",
-                                      "ulimit -v " + std::to_string(kMemoryKilobytes) + " && ulimit -t " +
-                                          std::to_string(kProcessorSeconds) + " && exec \"$0\" \"$@\"",
+    std::vector<std::string> shell = {"-c", "ulimit -t " + std::to_string(kProcessorSeconds) + " && exec \"$0\" \"$@\"",
                                       FIREDEMO_CONVERT};
     shell.insert(shell.end(), args.begin(), args.end());
     shell.insert(shell.end(), {"--data", data->path()});
-    return RunTool("/bin/sh", shell);
+    const ToolResult r = RunTool("/bin/sh", shell);
+    EXPECT_LT(r.peakKilobytes, kMostKilobytes) << args[1];
+    return r;
   }
   std::string Made(const std::vector<std::string>& imageMagick) {
     std::vector<std::string> args = imageMagick;

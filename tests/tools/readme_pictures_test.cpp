@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "decoders.h"
@@ -27,6 +29,17 @@ TEST(ReadmePicturesTest, DocsHoldWhatTheScriptMakes) {
   EXPECT_EQ(shown.width, made.width);
   EXPECT_EQ(shown.height, made.height);
   EXPECT_TRUE(shown.palette == made.palette && shown.pixels == made.pixels) << "docs/screenshot.png" << hint;
+
+  // The crt half is float arithmetic: another compiler or library may round a channel by one or two.
+  Png madeLooks, shownLooks;
+  ASSERT_TRUE(ReadPng(out.File("looks.png"), madeLooks));
+  ASSERT_TRUE(ReadPng(FIREDEMO_SOURCE_DIR "/docs/looks.png", shownLooks));
+  ASSERT_EQ(shownLooks.pixels.size(), madeLooks.pixels.size()) << "docs/looks.png" << hint;
+  int largest = 0;
+  for (size_t i = 0; i < madeLooks.pixels.size(); ++i) {
+    largest = std::max(largest, std::abs(madeLooks.pixels[i] - shownLooks.pixels[i]));
+  }
+  EXPECT_LE(largest, 2) << "docs/looks.png" << hint;
 
   Gif madeGif, shownGif;
   ASSERT_TRUE(ReadGif(out.File("demo.gif"), madeGif));

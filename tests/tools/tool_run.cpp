@@ -2,6 +2,7 @@
 #include "tool_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,21 +50,23 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
   ToolResult result;
   int status = 0;
   bool ended = false;
+  struct rusage usage = {};
   while (interruptWhen && !ended) {
-    ended = waitpid(child, &status, WNOHANG) == child;
+    ended = wait4(child, &status, WNOHANG, &usage) == child;
     if (!ended && interruptWhen()) {
       kill(child, signalNumber);
       for (int sent = 1; sent < times && !ended; ++sent) {
         usleep(200000);
-        ended = waitpid(child, &status, WNOHANG) == child;
+        ended = wait4(child, &status, WNOHANG, &usage) == child;
         if (!ended) kill(child, signalNumber);
       }
       break;
     }
     usleep(10000);
   }
-  if (!ended) waitpid(child, &status, 0);
+  if (!ended) wait4(child, &status, 0, &usage);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.peakKilobytes = usage.ru_maxrss;
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
   return result;

@@ -13,9 +13,10 @@
 namespace firedemo::test {
 
 struct ToolResult {
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;         // exit status, or -1 when it did not exit normally
+  std::string out;         // standard output
+  std::string err;         // standard error
+  long peakKilobytes = 0;  // the most memory it held at once (its largest resident set)
 };
 
 // With interruptWhen, signalNumber is sent as soon as it returns true, and

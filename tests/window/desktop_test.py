@@ -102,8 +102,8 @@ class DesktopTest(XvfbTestCase):
         cls.env = dict(os.environ, DISPLAY=cls.display)
         cls.env.pop("SDL_VIDEODRIVER", None)
 
-    def start(self, *args, cwd=None):
-        demo = Demo(self.display, list(args), cwd)
+    def start(self, *args, cwd=None, extra_env=None):
+        demo = Demo(self.display, list(args), cwd, extra_env)
         self.addCleanup(demo.close)
         return demo
 
@@ -140,6 +140,66 @@ class DesktopTest(XvfbTestCase):
         for y in range(0, 1200, 7):
             for x in range(0, 1600, 11):
                 self.assertEqual(view[y * 1600 + x], vram[(y // 6) * 320 + x // 5], (x, y))
+
+    def test_f12_never_replaces_a_screenshot_says_so_in_the_title_and_at_picture_0_matches_record_0(self):
+        shots = self.temp_folder()
+        # Paused, three screenshots of one picture: three pairs, none replaced.
+        demo = self.start("--screenshots", shots)
+        time.sleep(0.5)
+        xdotool("key", "p")
+        time.sleep(0.3)
+        for _ in range(3):
+            xdotool("key", "F12")
+            time.sleep(0.2)
+        self.assertIn("screenshot saved", xdotool("getwindowname", demo.window))
+        time.sleep(1.3)
+        self.assertNotIn("screenshot saved", xdotool("getwindowname", demo.window))
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+        names = sorted(os.listdir(shots))
+        self.assertEqual(len(names), 6, names)
+        base = names[0][:len("firedemo-000000")]
+        self.assertEqual(names, sorted(base + s for s in (".png", "-4x3.png", "-2.png", "-2-4x3.png", "-3.png",
+                                                          "-3-4x3.png")))
+        pixels = {read_indexed_png(os.path.join(shots, base + s))[2:] for s in (".png", "-2.png", "-3.png")}
+        self.assertEqual(len(pixels), 1)
+
+        # F12 while the data files load, before the first refresh: picture 0 as the capture tool records it.
+        shutil.rmtree(shots)
+        demo = self.start("--screenshots", shots, extra_env=dict(window_test.SLOW_FILE, FIREDEMO_SLOW_SECONDS="1"))
+        xdotool("key", "F12")
+        time.sleep(2.5)
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+        self.assertIn("firedemo-000000.png", os.listdir(shots))
+        vram, dac = captured_record(0)
+        _, _, palette, pixels = read_indexed_png(os.path.join(shots, "firedemo-000000.png"))
+        self.assertEqual(pixels, vram)
+        self.assertEqual(palette, bytes(v for i in range(256) for v in dac_rgb(dac, i)))
+
+    def test_a_recording_naming_a_data_file_in_use_is_refused(self):
+        link = os.path.join(self.temp_folder(), "session.fdr")
+        os.symlink(os.path.abspath(os.path.join(ARGS.data, "ball.mdl")), link)
+        with open(os.path.join(ARGS.data, "ball.mdl"), "rb") as f:
+            model = f.read()
+        for record in ("ball.mdl", "./ball.mdl", os.path.join(ARGS.data, "ball.mdl"), link):
+            with self.subTest(record=record):
+                r, _ = run_firedemo(["--record", record], env=self.env)
+                self.assertEqual(r.returncode, 2)
+                self.assertRegex(r.stderr, r"\Afiredemo: --record [^\n]*: that is the data file ball.mdl the run reads")
+                with open(os.path.join(ARGS.data, "ball.mdl"), "rb") as f:
+                    self.assertEqual(f.read(), model)
+                self.assertFalse(os.path.exists(os.path.join(ARGS.data, "ball.mdl.partial")))
+
+    def test_a_screenshot_folder_that_cannot_be_written_is_told_at_start(self):
+        folder = self.temp_folder()
+        afile = os.path.join(folder, "file")
+        open(afile, "w").close()
+        for shots in (afile, os.path.join(afile, "shots"), "/proc/firedemo-shots"):
+            with self.subTest(shots=shots):
+                r, _ = run_firedemo(["--screenshots", shots], env=self.env)
+                self.assertEqual(r.returncode, 2)
+                self.assertRegex(r.stderr, r"\Afiredemo: --screenshots [^\n]*: cannot write screenshots there \(")
 
     def test_closed_standard_streams_take_no_messages_into_the_display_connection(self):
         # With standard output and error closed, the display's connection
@@ -300,5 +360,8 @@ class DesktopTest(XvfbTestCase):
 
 
 if __name__ == "__main__":
-    ARGS, argv = window_test.parse_args()
+    ARGS, argv = window_test.parse_args("--slow-open")
+    window_test.SLOW_FILE.update({"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl",
+                                  "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                                         "verify_asan_link_order=0"]))})
     unittest.main(argv=argv, verbosity=2)

@@ -310,6 +310,13 @@ std::string EncodeModel(const std::vector<Face>& faces, int slot) {
   return text;
 }
 
+std::string ModelSummary(const ModelReport& report) {
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "%.6g", report.scale);
+  return std::to_string(report.trianglesIn) + (report.trianglesIn == 1 ? " triangle, " : " triangles, ") +
+         std::to_string(report.trianglesOut) + " after simplifying; scale " + scale + " (demo units per model unit)";
+}
+
 bool ConvertModel(const std::string& path, const ModelOptions& options, std::string& text, ModelReport& report,
                   std::string& error) {
   Mesh mesh;

@@ -71,6 +71,9 @@ bool FitMesh(const Mesh& mesh, int size, std::vector<Face>& faces, double& scale
 // The model file's text: one line a face, its nine coordinates and the slot.
 std::string EncodeModel(const std::vector<Face>& faces, int slot);
 
+// "1368 triangles, 287 after simplifying; scale 14.8 (demo units per model unit)".
+std::string ModelSummary(const ModelReport& report);
+
 // The whole conversion of the file at path (load, weld, simplify, fit,
 // encode); false with the reason.
 bool ConvertModel(const std::string& path, const ModelOptions& options, std::string& text, ModelReport& report,

@@ -30,6 +30,10 @@ before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'firedemo-convert-page-'));
   for (const picture of PICTURES) {
     made(['/usr/bin/convert', `${picture}:`, join(dir, `${picture}.png`)]);
+    if (picture !== 'rose') {  // on a plain background
+      made([join(nativeBuild, 'firedemo-convert'), 'picture', '--as', 'mural', '--see-through', 'auto',
+        join(dir, `${picture}.png`), '-o', join(dir, `${picture}-see-through.uta`)]);
+    }
     for (const [role, file] of Object.entries(ROLES)) {
       made([join(nativeBuild, 'firedemo-convert'), 'picture', '--as', role, join(dir, `${picture}.png`),
         '-o', join(dir, `${picture}-${file}`)]);
@@ -79,6 +83,22 @@ for (const picture of PICTURES) {
         await page.waitForTimeout(500);
         await page.locator('canvas').screenshot({ path: join(process.env.FIREDEMO_SCREENSHOTS, `${picture}-${role}.png`) });
       }
+    }
+    // Back to the mural, its plain background made see-through; the rose
+    // has none, and the demo runs on with the rose as it was.
+    starts = await startsNow();
+    await page.locator('#converted-role').selectOption('mural');
+    await running(starts);
+    starts = await startsNow();
+    await page.locator('#converted-see-through').check();
+    if (picture === 'rose') {
+      await page.waitForFunction(() => /border is not of one colour/.test(document.getElementById('messages').textContent));
+      assert.equal(await startsNow(), starts);
+      assert.equal(await page.locator('#converted-see-through').isChecked(), false, 'the panel shows what runs');
+    } else {
+      await running(starts);
+      assert.ok((await saved()).bytes.equals(readFileSync(join(dir, `${picture}-see-through.uta`))),
+        `${picture} as a see-through mural: not the command's bytes`);
     }
     assert.deepEqual(problems, []);
   });

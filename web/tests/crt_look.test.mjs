@@ -1,6 +1,7 @@
-// The crt look in the page: ?look=crt draws it through WebGL with the shader, and the same picture drawn by the
-// module's software form (?gpu=0 or without WebGL) matches it within the stated tolerance, on a 1x and a 2x
-// screen; the Look button and L switch looks.
+// The crt look in the page: ?look=crt&gpu=1 draws it through WebGL with the shader (here Chromium's software
+// WebGL), and the same picture drawn by the module's software form (?gpu=0, without WebGL, or where WebGL is a
+// software rasteriser) matches it within the stated tolerance, on a 1x and a 2x screen; the Look button and L
+// switch looks.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -49,7 +50,7 @@ function canvasPixels(page, selector) {
 
 for (const scale of [1, 2]) {
   test(`the shader and the software form give the same picture on a ${scale}x screen`, async (t) => {
-    const { page, close, problems } = await open(scale, '?look=crt');
+    const { page, close, problems } = await open(scale, '?look=crt&gpu=1');
     try {
       await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl');
       await page.keyboard.press('p');
@@ -57,7 +58,7 @@ for (const scale of [1, 2]) {
       await page.waitForTimeout(200);
       const webgl = await canvasPixels(page, 'canvas.crt');
       if (process.env.FIREDEMO_CRT_SCREENSHOT) await page.screenshot({ path: `${process.env.FIREDEMO_CRT_SCREENSHOT}-${scale}x.png` });
-      await page.evaluate(() => { window.firedemoLook.gpu = false; });
+      await page.evaluate(() => { window.firedemoLook.gpu = '0'; });
       await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
       await page.waitForTimeout(200);
       const software = await canvasPixels(page, '#canvas');
@@ -86,7 +87,7 @@ for (const scale of [1, 2]) {
 }
 
 test('the Look button and L switch between the crisp and the crt look', async () => {
-  const { page, close, problems } = await open(1, '');
+  const { page, close, problems } = await open(1, '?gpu=1');
   try {
     const button = page.getByRole('button', { name: 'CRT look' });
     assert.equal(await button.getAttribute('aria-pressed'), 'false');
@@ -99,6 +100,19 @@ test('the Look button and L switch between the crisp and the crt look', async ()
     await page.waitForFunction(() => window.firedemoLook.look === 'crisp');
     await page.waitForFunction(() => document.querySelector('canvas.crt').hidden);
     assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'L reached the demo');
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test('on a software rasteriser the page draws the crt look in software', async () => {
+  const { page, close, problems } = await open(1, '?look=crt');
+  try {
+    await page.waitForFunction(() => window.firedemoLook.drawnBy !== '');
+    assert.match(await page.evaluate(() => window.firedemoLook.renderer), /SwiftShader/i);
+    assert.equal(await page.evaluate(() => window.firedemoLook.drawnBy), 'software');
+    assert.equal(await page.locator('canvas.crt').count(), 0);
     assert.deepEqual(problems, []);
   } finally {
     await close();

@@ -1,5 +1,6 @@
-// Models dropped onto the page or picked with its file button, and pictures
-// it cannot convert: the page names the command or the reason and runs on.
+// Pictures and models the page cannot convert, dropped or picked with its
+// file button: the page names the reason (or, without its converters, the
+// command) and runs on.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -62,13 +63,13 @@ test('a dropped picture the converter refuses is answered with the reason, and t
   assert.deepEqual(problems, []);
 });
 
-test('a model picked with the file button is answered too, next to a data file it does use', async () => {
+test('a model the converter refuses, picked with the file button, is answered with the reason next to a data file it does use', async () => {
   const starts = await page.evaluate(() => window.firedemo.starts);
   await page.locator('#file-input').setInputFiles([
     { name: 'teapot.obj', mimeType: 'text/plain', buffer: Buffer.from('v 0 0 0\n') },
     { name: 'ball.mdl', mimeType: 'text/plain', buffer: Buffer.from('0 0 0 10 0 0 0 10 0 4\n') },
   ]);
   await page.waitForFunction((n) => window.firedemo.starts === n, starts + 1);
-  assert.match(await messages(), /teapot\.obj is a model: .*"firedemo-convert model teapot\.obj"/);
+  assert.match(await messages(), /teapot\.obj: OBJ-file is too small/);
   assert.deepEqual(problems, []);
 });

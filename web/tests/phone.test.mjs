@@ -134,7 +134,7 @@ test("what the page says of chosen files speaks of choosing them, as a phone has
     [[['a.fdr', recording], ['b.fdr', recording]], 'one recording at a time'],
     [Array.from({ length: 101 }, (_, i) => [`f${i}.txt`, '']), 'more than 100 files'],
     [[['logo.png', '']], 'logo\\.png: the file is empty'],
-    [[['teapot.obj', '']], 'is a model'],
+    [[['teapot.obj', '']], 'teapot\\.obj: '],
   ];
   for (const [files, pattern] of cases) assert.doesNotMatch(await said(files, pattern), /drop/i);
   assert.equal((await status()).starts, starts);
