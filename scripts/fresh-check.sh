@@ -70,6 +70,7 @@ cleanup() {
   local status=$? pids tries
   trap - EXIT INT TERM HUP
   set +e
+  [ "$status" -gt 128 ] && say "stopped by a signal: removing the new root"
   [ -n "${debootstrap_pid:-}" ] && kill "$debootstrap_pid" 2>/dev/null
   for tries in 1 2 3 4 5 6 7 8 9 10; do
     pids="$(root_processes)"
