@@ -5,9 +5,8 @@
 # links, into DIR (a build folder's sources/). They are kept there: a
 # second run fetches nothing.
 #
-# apt gets them through an apt configuration of its own under DIR, whose
-# deb-src entries are the system's deb entries; the system's apt
-# configuration, lists and cache are left as they were.
+# apt gets them through an apt configuration of its own under DIR
+# (scripts/apt-source.sh).
 set -euo pipefail
 if [ $# -ne 1 ]; then
   echo "usage: bash scripts/web-sources.sh DIR" >&2
@@ -32,58 +31,15 @@ for entry in "${packages[@]}"; do
 done
 [ ${#wanted[@]} -eq 0 ] && exit 0
 
-apt="$dir/apt"
-rm -rf "$apt"
-mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
-# The system's deb entries as deb-src, in either of apt's two formats.
-shopt -s nullglob
-for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$list" ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" >>"$apt/sources.list.d/system.list"
-done
-for list in /etc/apt/sources.list.d/*.sources; do
-  sed 's/^Types:.*/Types: deb-src/' "$list" >"$apt/sources.list.d/$(basename "$list")"
-done
-cat >"$apt/apt.conf" <<EOF
-Dir::Etc::sourcelist "/dev/null";
-Dir::Etc::sourceparts "$apt/sources.list.d";
-Dir::State::lists "$apt/lists";
-Dir::Cache "$apt/cache";
-Dir::Cache::archives "$apt/cache/archives";
-EOF
-export APT_CONFIG="$apt/apt.conf"
+# shellcheck source-path=SCRIPTDIR source=apt-source.sh
+source "$(dirname "${BASH_SOURCE[0]}")/apt-source.sh"
+apt_source_setup "$dir/apt"
 echo "web-sources.sh: fetching the sources of ${wanted[*]} from Debian"
-apt-get -q update >"$apt/update.log" 2>&1 || {
-  cat "$apt/update.log" >&2
-  echo "web-sources.sh: apt-get update failed (is the network there?)" >&2
-  exit 1
-}
-cd "$dir"
-# The version installed, or, once Debian serves it no more (a point release
-# replaced it), the newest it serves of the same upstream version.
-fetch() {
-  local source="$1" version="$2" same
-  (cd "$dir/$source.fetch" && apt-get -q source "$source=$version" >"$apt/$source.log" 2>&1) && return
-  same="$(apt-cache showsrc "$source" | sed -n 's/^Version: //p' | grep -F -- "${version%-*}-" | sort -V | tail -1)"
-  if [ -n "$same" ] && [ "$same" != "$version" ]; then
-    echo "web-sources.sh: $source $version is no longer served; fetching $same, the same upstream version" >&2
-    (cd "$dir/$source.fetch" && apt-get -q source "$source=$same" >"$apt/$source.log" 2>&1) && return
-  fi
-  cat "$apt/$source.log" >&2
-  echo "web-sources.sh: apt-get source $source=$version failed" >&2
-  return 1
-}
 for want in "${wanted[@]}"; do
   source="${want%%=*}"
-  rm -rf "$dir/$source"
-  mkdir "$dir/$source.fetch"
-  fetch "$source" "${want#*=}" || {
-    rm -rf "$dir/$source.fetch"
-    exit 1
-  }
-  # The unpacked folder, under one name whatever the version.
-  unpacked=("$dir/$source.fetch"/*/)
-  mv "${unpacked[0]}" "$dir/$source"
-  rm -rf "$dir/$source.fetch"
+  version="$(apt_source_version "$source" "${want#*=}")"
+  # Under one name whatever the version.
+  apt_source_unpack "$source" "$version" "$dir/$source"
   echo "${want#*=}" >"$dir/$source.done"
 done
-rm -rf "$apt"
+rm -rf "$dir/apt"

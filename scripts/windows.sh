@@ -30,68 +30,10 @@ bash "$root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86
   mingw-w64-tools libz-mingw-w64-dev dpkg-dev cmake make pkg-config autoconf automake libtool nsis zip wine wine64
 export CC=$host-gcc-posix CXX=$host-g++-posix
 
-# apt with a deb-src entry of its own: the system's sources, lists and cache
-# are left as they are.
-apt_dir="$deps/apt"
-mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,state,parts}
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
-EOF
-cat >"$apt_dir/apt.conf" <<EOF
-Dir::Etc::sourcelist "$apt_dir/sources.list";
-Dir::Etc::sourceparts "$apt_dir/parts";
-Dir::State "$apt_dir/state";
-Dir::State::lists "$apt_dir/lists";
-Dir::Cache "$apt_dir/cache";
-Dir::Cache::archives "$apt_dir/cache/archives";
-APT::Sandbox::User "$(id -un)";
-EOF
-apt_private() { APT_CONFIG="$apt_dir/apt.conf" "$@"; }
-apt_updated=""
-
-# The source package's version the Linux build's library comes from: the
-# installed one when Debian still serves it, otherwise the newest Debian
-# revision of the same upstream version (a security update of it).
-source_version() {
-  local dev="$1" source="$2" installed upstream
-  installed=$(dpkg-query -W -f='${source:Version}' "$dev")
-  if [ -z "$apt_updated" ]; then
-    apt_private apt-get update -qq
-    apt_updated=1
-  fi
-  local versions
-  versions=$(apt_private apt-cache showsrc "$source" | sed -n 's/^Version: //p' | sort -V)
-  if grep -qxF "$installed" <<<"$versions"; then
-    echo "$installed"
-    return
-  fi
-  upstream="${installed%-*}"
-  local same
-  same=$(grep -F "$upstream-" <<<"$versions" | tail -n 1)
-  if [ -z "$same" ]; then
-    echo "windows.sh: Debian serves no source of $source $upstream (the Linux build has $installed)" >&2
-    exit 1
-  fi
-  echo "windows.sh: $source $installed is no longer served; building $same, the same upstream version" >&2
-  echo "$same"
-}
-
-# Unpacks source package NAME at VERSION into deps/src and prints its folder.
-fetch_source() {
-  local name="$1" version="$2" dir="$deps/src/$1-$2"
-  if [ ! -f "$dir/.unpacked" ]; then
-    rm -rf "$dir" "$deps/src/tmp-$name"
-    mkdir -p "$deps/src/tmp-$name"
-    (cd "$deps/src/tmp-$name" && apt_private apt-get source -qq "$name=$version" >/dev/null)
-    mv "$(find "$deps/src/tmp-$name" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$dir"
-    rm -rf "$deps/src/tmp-$name"
-    touch "$dir/.unpacked"
-  fi
-  echo "$dir"
-}
+# Debian's source packages through an apt of its own (scripts/apt-source.sh).
+# shellcheck source-path=SCRIPTDIR source=apt-source.sh
+source "$root/scripts/apt-source.sh"
+apt_source_setup "$deps/apt"
 
 # A CMake toolchain for the cross compilers, for the libraries and firedemo.
 mkdir -p "$out" "$prefix"
@@ -114,9 +56,13 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" PKG_CONFIG_S
 # in the prefix says which version is there.
 build_library() {
   local name="$1" dev="$2" source="$3" version src
-  version=$(source_version "$dev" "$source")
+  version=$(apt_source_version "$source" "$(dpkg-query -W -f='${source:Version}' "$dev")")
   if [ -f "$prefix/.built-$source-$version" ]; then return; fi
-  src=$(fetch_source "$source" "$version")
+  src="$deps/src/$source-$version"
+  if [ ! -f "$src/.unpacked" ]; then
+    apt_source_unpack "$source" "$version" "$src"
+    touch "$src/.unpacked"
+  fi
   echo "windows.sh: building $source $version for Windows" >&2
   rm -f "$prefix"/.built-"$source"-*
   "build_$name" "$src" >"$deps/$source.log" 2>&1 || {

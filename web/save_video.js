@@ -32,8 +32,9 @@
   button.addEventListener('mousedown', (e) => e.preventDefault());
   cancel.addEventListener('mousedown', (e) => e.preventDefault());
 
-  // What the tests read: idle, making, done, cancelled or failed.
-  const state = page.video = { state: 'idle', progress: 0, message: '' };
+  // What the tests read: idle, making, done, cancelled or failed; they may
+  // set webm to take the VP9 path a browser without H.264 takes.
+  const state = page.video = { state: 'idle', progress: 0, message: '', webm: false };
   let worker = null;
 
   function show(message, { busy = false } = {}) {
@@ -97,7 +98,7 @@
         wasm: new URL(assets['firedemo-video.wasm'], location.href).href,
         mp4: new URL(assets['mp4-muxer.js'], location.href).href,
         webm: new URL(assets['webm-muxer.js'], location.href).href },
-      files: [...files], recording,
+      files: [...files], recording, webm: state.webm,
     });
   }
 

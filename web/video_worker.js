@@ -6,7 +6,8 @@
 // npm muxers mp4-muxer and webm-muxer. 60 frames a second, each chosen by
 // the same cadence as firedemo-capture --video.
 //
-// In: { urls: { module, wasm, mp4, webm }, files: [[name, bytes]], recording }.
+// In: { urls: { module, wasm, mp4, webm }, files: [[name, bytes]], recording,
+// webm } (webm: VP9 even where H.264 is there, for the tests).
 // Out: { progress } (0 to 1) as it goes, then { bytes, type, extension } or
 // { error }.
 'use strict';
@@ -14,7 +15,7 @@
 const WIDTH = 1600;
 const HEIGHT = 1200;
 const RATE = 60;
-const BITRATE = 28e6;  // every frame above 38 dB with the browsers' encoders, about twice the CRF 20 of the command
+const BITRATE = 36e6;  // every frame 38 dB or more with the browsers' encoders, with room: about twice the command's
 const KEY_EVERY = 2 * RATE;
 const QUEUE = 8;  // frames the encoder may hold before the run waits
 
@@ -31,8 +32,8 @@ function settingsOf(choice) {
   return config;
 }
 
-async function chooseCodec() {
-  for (const choice of CHOICES) {
+async function chooseCodec(webmOnly) {
+  for (const choice of CHOICES.filter((c) => !webmOnly || c.muxer === 'webm')) {
     const answer = await VideoEncoder.isConfigSupported(settingsOf(choice)).catch(() => ({ supported: false }));
     if (answer.supported) return choice;
   }
@@ -67,9 +68,9 @@ function enlarge(rgb, out) {
   }
 }
 
-async function makeVideo({ urls, files, recording }) {
+async function makeVideo({ urls, files, recording, webm }) {
   importScripts(urls.module, urls.mp4, urls.webm);
-  const choice = await chooseCodec();
+  const choice = await chooseCodec(webm);
   const muxer = muxerFor(choice);
   let failure = null;
   const encoder = new VideoEncoder({

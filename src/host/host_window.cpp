@@ -16,6 +16,7 @@
 #include "host/screenshot_writer.h"
 #include "host/signals.h"
 #include "host/window.h"
+#include "host/window_gpu.h"
 #include "host/window_platform.h"
 #include "host/window_watchdog.h"
 #include "pc/host.h"
@@ -23,6 +24,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "player/player.h"
+#include "present/cadence.h"
 #include "present/presenter.h"
 
 namespace firedemo {
@@ -31,6 +33,9 @@ namespace {
 
 constexpr int64_t kViewerKeysNs = 10000000;  // how soon the viewer's keys answer in slow motion
 constexpr int kPausedWaitMs = 50;
+// A refresh is drawn this long before the display takes it, and a late one
+// this much past its time is skipped (the display shows the last again).
+constexpr int64_t kDrawAheadNs = 2000000;
 constexpr int64_t kScreenshotNoticeNs = 1000000000;  // how long the title says a screenshot was saved
 
 struct WindowState {
@@ -44,6 +49,10 @@ struct WindowState {
   SDL_Surface* fallbackSurface = nullptr;  // over fallback, blitted onto the window's
   Player player;                           // pause, step, slow motion, replay and recording, the keys
   int64_t refresh = 0;                     // the refresh that showed the picture on screen
+  present::Cadence cadence;                // which picture each refresh of the display shows
+  bool onRefreshes = false;                // pictures shown on the display's refreshes, not the VGA's
+  int64_t refreshNs = 0;                   // of one display refresh
+  int64_t nextRefresh = 0;                 // real time the next display refresh is drawn at
   bool recordingFailed = false;
   std::string title;
   host::ScreenshotWriter screenshots;
@@ -54,6 +63,12 @@ struct WindowState {
 };
 
 WindowState win;
+
+int64_t RealNow() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 constexpr int kMinimumWidth = 320, kMinimumHeight = 200;
 
@@ -71,25 +86,32 @@ void SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-// --window, --scale N (N x the unit), or 4 x the unit, less while the
-// screen has no room for it. The unit is 320 x 240 at 4:3, 320 x 200 square.
+// --window, --scale N (N x the unit), or 4 x the unit, made to fit the
+// screen's usable area: a scale by whole units less, a size asked for
+// scaled down in its own shape (saying so). The unit is 320 x 240 at 4:3,
+// 320 x 200 square.
 void InitialSize(int& width, int& height) {
   const options::Options& s = win.settings;
   const int unitHeight = s.aspect == options::Aspect::kSquare ? 200 : 240;
-  if (s.windowWidth > 0) {
-    width = s.windowWidth;
-    height = s.windowHeight;
-    return;
-  }
-  const int scale = s.scale > 0 ? s.scale : 4;
-  width = 320 * scale;
-  height = unitHeight * scale;
+  width = s.windowWidth > 0 ? s.windowWidth : 320 * (s.scale > 0 ? s.scale : 4);
+  height = s.windowWidth > 0 ? s.windowHeight : unitHeight * (s.scale > 0 ? s.scale : 4);
   SDL_Rect usable;
-  if (s.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 1 || usable.h < 1) return;
+  if (width <= usable.w && height <= usable.h) return;
+  const int askedWidth = width, askedHeight = height;
+  if (s.windowWidth > 0) {
+    const double fit = std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+    width = std::max(kMinimumWidth, static_cast<int>(width * fit));
+    height = std::max(kMinimumHeight, static_cast<int>(height * fit));
+  } else {
     while (width > 320 && (width > usable.w || height > usable.h)) {
       width -= 320;
       height -= unitHeight;
     }
+  }
+  if (s.windowWidth > 0 || s.scale > 0) {
+    std::fprintf(stderr, "firedemo: a %dx%d window is larger than the screen's usable %dx%d: the window is %dx%d\n",
+                 askedWidth, askedHeight, usable.w, usable.h, width, height);
   }
 }
 
@@ -149,6 +171,21 @@ bool NoDisplay(const char* reason) {
   std::exit(1);
 }
 
+// The display's refresh as --refresh or the system gives it (0: not known,
+// then the pictures go out on the VGA's refreshes, as any rate takes them),
+// and the cadence for it; again when the window moves to another display.
+void ChooseCadence() {
+  double hz = win.settings.refreshHz;
+  SDL_DisplayMode mode;
+  if (hz <= 0 && SDL_GetWindowDisplayMode(win.window, &mode) == 0) hz = mode.refresh_rate;
+  win.cadence = present::ChooseCadence(win.settings.sync, hz);
+  // Without a GPU nothing mixes the two pictures: the one current is shown.
+  if (win.cadence.mode == present::Sync::kBlend && !window_gpu::Running()) win.cadence.mode = present::Sync::kExact;
+  win.onRefreshes = hz > 0;
+  win.refreshNs = static_cast<int64_t>(1e9 / win.cadence.refreshHz);
+  win.player.SetRate(win.cadence.speed, RealNow());
+}
+
 void OpenWindow() {
   window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
@@ -156,9 +193,11 @@ void OpenWindow() {
   InitialSize(width, height);
   win.windowedWidth = width;
   win.windowedHeight = height;
-  win.window =
-      SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (win.window == nullptr) NoWindow(SDL_GetError());
+  window_gpu::Start(win.window);
+  ChooseCadence();
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();
   if (win.settings.fullscreen) SetFullScreen(true);
@@ -196,6 +235,7 @@ void CloseWindow() {
   window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
+  window_gpu::Stop();
   SDL_DestroyWindow(win.window);
   win.window = nullptr;
   SDL_FreeSurface(win.fallbackSurface);
@@ -231,16 +271,22 @@ int ExtendedScanCode(SDL_Keycode key) {
   }
 }
 
-int64_t RealNow() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
+// The cadence and the rate, then what the viewer changed:
+// "firedemo (every at 60 Hz: 86% speed, paused at picture 12)".
 void UpdateTitle() {
+  const present::Cadence& c = win.cadence;
+  char rate[80];
+  if (!win.onRefreshes) {
+    std::snprintf(rate, sizeof rate, "%s at any rate", present::SyncName(c.mode));
+  } else if (c.speed != 1) {
+    std::snprintf(rate, sizeof rate, "%s at %.6g Hz: %.0f%% speed", present::SyncName(c.mode), c.refreshHz,
+                  c.speed * 100);
+  } else {
+    std::snprintf(rate, sizeof rate, "%s at %.6g Hz", present::SyncName(c.mode), c.refreshHz);
+  }
   std::string state = win.player.State();
   if (win.screenshotNoticeUntil != 0) state += (state.empty() ? "" : ", ") + std::string("screenshot saved");
-  const std::string title = state.empty() ? "firedemo" : "firedemo (" + state + ")";
+  const std::string title = "firedemo (" + std::string(rate) + (state.empty() ? "" : ", " + state) + ")";
   if (title == win.title || win.window == nullptr) return;
   win.title = title;
   SDL_SetWindowTitle(win.window, title.c_str());
@@ -356,15 +402,31 @@ void PumpEvents() {
           win.presenter.PaintAllNext();
         }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize(event.window.data1, event.window.data2);
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED && win.settings.refreshHz <= 0) {
+          ChooseCadence();
+          UpdateTitle();
+        }
         break;
       default: break;
     }
   }
 }
 
-// The window's pixels when they are 32-bit with 8-bit channels, as nearly
+void LogRefresh(int64_t refresh) {
+  if (win.refreshLog != nullptr) {
+    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
+  }
+}
+
+// With a GPU, the renderer; otherwise the window's pixels when they are
+// 32-bit with 8-bit channels, as nearly
 // every display's are; otherwise the fallback buffer, blitted over them.
-void Present(int64_t refresh) {
+void Present(int64_t refresh, double earlierShare = 0) {
+  if (window_gpu::Running()) {
+    window_gpu::Show(win.presenter, earlierShare);
+    LogRefresh(refresh);
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (surface == nullptr) return;
   const SDL_PixelFormat* format = surface->format;
@@ -395,9 +457,26 @@ void Present(int64_t refresh) {
                           win.presenter.boxHeight()};
     SDL_UpdateWindowSurfaceRects(win.window, &box, 1);
   }
-  if (win.refreshLog != nullptr) {
-    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
-  }
+  LogRefresh(refresh);
+}
+
+// A refresh of the display: the picture the cadence gives it, drawn just
+// before the display takes it. With vsync the renderer waits for that
+// refresh, which keeps the next one in step with the display.
+void PresentRefresh() {
+  const int64_t at = win.nextRefresh + kDrawAheadNs;
+  const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at));
+  // Blend mixes the two refreshes around the moment; a demo running late
+  // has only the later one.
+  const bool mix =
+      win.cadence.mode == present::Sync::kBlend && shown.next == win.presenter.refresh() && shown.next != shown.picture;
+  Present(win.refresh, mix ? 1 - shown.weight : 0);
+  const int64_t after = RealNow();
+  win.nextRefresh += win.refreshNs;
+  // Waited for the display: its refresh came just now.
+  if (after - at > kDrawAheadNs / 2 && after - at < win.refreshNs)
+    win.nextRefresh = after + win.refreshNs - kDrawAheadNs;
+  if (after > win.nextRefresh + kDrawAheadNs) win.nextRefresh = after + win.refreshNs - kDrawAheadNs;  // fell behind
 }
 
 }  // namespace
@@ -425,11 +504,14 @@ void SleepUntil(int64_t deadline) {
     const int64_t real = RealNow();
     if (time.Now(real) >= deadline) return;
     const bool slow = time.Slowdown() > 0 && win.window != nullptr;
-    const int64_t until = slow ? std::min(time.RealTimeOf(deadline), real + kViewerKeysNs) : time.RealTimeOf(deadline);
+    int64_t until = slow ? std::min(time.RealTimeOf(deadline), real + kViewerKeysNs) : time.RealTimeOf(deadline);
+    const bool refreshDue = win.window != nullptr && win.onRefreshes && win.nextRefresh <= until;
+    if (refreshDue) until = win.nextRefresh;
     timespec ts;
     ts.tv_sec = static_cast<time_t>(until / 1000000000);
     ts.tv_nsec = static_cast<long>(until % 1000000000);
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    if (refreshDue && RealNow() >= win.nextRefresh) PresentRefresh();
     if (slow) PumpEvents();
   }
 }
@@ -444,6 +526,7 @@ void EnterMode(uint8_t mode) {
     if (win.window != nullptr) {
       win.presenter.Take(VideoMemory, machine::DacEntries(), machine::KeyChecks());
       Present(0);
+      win.nextRefresh = RealNow() + win.refreshNs;
     }
     // Read with the window open: a slow mount holds up a window that still
     // answers, as the demo's own loading does.
@@ -452,12 +535,13 @@ void EnterMode(uint8_t mode) {
   if (mode != kModeGraphics) CloseWindow();
 }
 
-void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
   PumpEvents();
   win.refresh = last;
-  win.presenter.Take(videoMemory, dac, machine::KeyChecks());
-  Present(last);
+  win.presenter.Take(videoMemory, dac, machine::KeyChecks(), first, last);
+  // On the display's own refreshes the picture waits for the next of them.
+  if (!win.onRefreshes) Present(last);
   if (win.screenshotWanted) StartScreenshot();
   // A refresh begun before a pause is still shown, under its own number.
   if (win.player.PictureShown(RealNow()) || win.player.time().Paused()) UpdateTitle();

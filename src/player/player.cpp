@@ -2,6 +2,7 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/signals.h"
@@ -12,12 +13,18 @@ namespace firedemo {
 
 int64_t TimeControl::Now(int64_t real) const {
   if (paused_) return emulatedBase_;
-  return emulatedBase_ + ((real - realBase_) >> slowdown_);
+  const int64_t passed = real - realBase_;
+  if (rate_ == 1) return emulatedBase_ + (passed >> slowdown_);
+  return emulatedBase_ + (static_cast<int64_t>(static_cast<double>(passed) * rate_) >> slowdown_);
 }
 
 int64_t TimeControl::RealTimeOf(int64_t deadline) const {
   if (deadline <= emulatedBase_) return realBase_;
-  return realBase_ + ((deadline - emulatedBase_) << slowdown_);
+  const int64_t ahead = (deadline - emulatedBase_) << slowdown_;
+  if (rate_ == 1) return realBase_ + ahead;
+  int64_t real = realBase_ + static_cast<int64_t>(std::ceil(static_cast<double>(ahead) / rate_));
+  while (Now(real) < deadline) ++real;  // past the rounding of the division
+  return real;
 }
 
 void TimeControl::Rebase(int64_t real) {
@@ -47,6 +54,11 @@ bool TimeControl::PictureShown(int64_t picture, int64_t real) {
 void TimeControl::SetSlowdown(int slowdown, int64_t real) {
   Rebase(real);
   slowdown_ = std::clamp(slowdown, 0, kSlowest);
+}
+
+void TimeControl::SetRate(double rate, int64_t real) {
+  Rebase(real);
+  rate_ = rate > 0 ? rate : 1;
 }
 
 bool Player::StartReplay(const std::string& path, std::string& error) {

@@ -37,6 +37,10 @@ class TimeControl {
 
   int Slowdown() const { return slowdown_; }  // speed is 1 / 2^Slowdown
   void SetSlowdown(int slowdown, int64_t real);
+  // The emulated clock's pace against the real one beside the slowdown: a
+  // display's cadence may run the demo at its own pace (1: the real one).
+  void SetRate(double rate, int64_t real);
+  double Rate() const { return rate_; }
 
  private:
   void Rebase(int64_t real);
@@ -46,6 +50,7 @@ class TimeControl {
   bool stepping_ = false;
   int64_t stepTo_ = 0;  // the picture a step ends on
   int slowdown_ = 0;
+  double rate_ = 1;
 };
 
 class Player {
@@ -82,6 +87,8 @@ class Player {
   void SetPaused(bool paused, int64_t real);  // going on also ends a step
   void Step(int64_t real);                    // one picture further, then paused
   void SetSlowdown(int slowdown, int64_t real);
+  // The display's pace for the demo (a cadence's speed), beside the viewer's.
+  void SetRate(double rate, int64_t real) { time_.SetRate(rate, real); }
   // The viewer's characters as typed: period steps, minus and plus (or =)
   // slow down and speed up, P is the pause key's (the host takes it as a
   // key). True when ch is one of them, which the demo then never sees.

@@ -14,13 +14,6 @@ constexpr double kWholeMultiple = 0.005;   // of the VGA's rate: exact shows eac
 constexpr double kSlowGrainSpread = 0.15;  // speed every may take below twice the VGA's rate
 constexpr double kFineGrainSpread = 0.03;  // and at any rate
 
-struct NamedSync {
-  Sync sync;
-  const char* name;
-};
-constexpr NamedSync kNames[] = {
-    {Sync::kAuto, "auto"}, {Sync::kExact, "exact"}, {Sync::kEvery, "every"}, {Sync::kBlend, "blend"}};
-
 // The frame line at `time` and how far into it, as the VGA counts them.
 void LineAt(int64_t time, int64_t& line, double& fraction) {
   const int64_t q = time / machine::kLineNsNumerator;
@@ -31,23 +24,6 @@ void LineAt(int64_t time, int64_t& line, double& fraction) {
 }
 
 }  // namespace
-
-bool ParseSync(const std::string& name, Sync& sync) {
-  for (const NamedSync& entry : kNames) {
-    if (name == entry.name) {
-      sync = entry.sync;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* SyncName(Sync sync) {
-  for (const NamedSync& entry : kNames) {
-    if (entry.sync == sync) return entry.name;
-  }
-  return "auto";
-}
 
 Cadence ChooseCadence(Sync asked, double refreshHz) {
   Cadence cadence;

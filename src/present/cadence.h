@@ -18,9 +18,30 @@ enum class Sync {
 // The VGA's refresh: 449 lines of 800 dots at 25.175 MHz.
 constexpr double kVgaHz = 25175000.0 / (800.0 * 449.0);
 
+struct NamedSync {
+  Sync sync;
+  const char* name;
+};
+inline constexpr NamedSync kSyncNames[] = {
+    {Sync::kAuto, "auto"}, {Sync::kExact, "exact"}, {Sync::kEvery, "every"}, {Sync::kBlend, "blend"}};
+
 // "auto", "exact", "every", "blend"; false for any other name.
-bool ParseSync(const std::string& name, Sync& sync);
-const char* SyncName(Sync sync);
+inline bool ParseSync(const std::string& name, Sync& sync) {
+  for (const NamedSync& entry : kSyncNames) {
+    if (name == entry.name) {
+      sync = entry.sync;
+      return true;
+    }
+  }
+  return false;
+}
+
+inline const char* SyncName(Sync sync) {
+  for (const NamedSync& entry : kSyncNames) {
+    if (entry.sync == sync) return entry.name;
+  }
+  return "auto";
+}
 
 struct Cadence {
   Sync mode = Sync::kExact;   // as chosen, never kAuto

@@ -26,6 +26,7 @@ const char kShaderSource[] =
 constexpr int kLanes = 4;
 typedef float Lanes __attribute__((vector_size(16)));
 typedef uint32_t Words __attribute__((vector_size(16)));
+typedef int32_t Ints __attribute__((vector_size(16)));
 inline Lanes Splat(float v) { return Lanes{v, v, v, v}; }
 inline Lanes Load(const float* p) {
   Lanes v;
@@ -33,6 +34,8 @@ inline Lanes Load(const float* p) {
   return v;
 }
 inline void Store(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+// Channel values 0.5 to 255.5 as their bytes, truncated (a signed conversion: one instruction on every target).
+inline Words Bytes(const float* p) { return reinterpret_cast<Words>(__builtin_convertvector(Load(p), Ints)); }
 // A row of the box's width with room for its last four.
 size_t Padded(int width) { return static_cast<size_t>(width + kLanes - 1) / kLanes * kLanes; }
 
@@ -148,23 +151,31 @@ void CrtLook::DrawRows(const uint8_t* frame, const machine::Dac& dac, CrtPixelFo
       squares_[i][c] = colours_[i][c] * colours_[i][c];
     }
   }
-  float source[3][kSourceWidth + 2 * kPadding] = {};
-  // Fills source with a row's colours or their squares, black outside the picture.
+  // A source row's pixels as red, green, blue (and an unused lane), kPadding black ones either side.
+  Lanes source[kSourceWidth + 2 * kPadding];
   auto load = [&](int row, const float(*table)[3]) {
-    for (int c = 0; c < 3; ++c) std::fill(std::begin(source[c]), std::end(source[c]), 0.0f);
+    std::fill(std::begin(source), std::end(source), Splat(0.0f));
     if (row < 0 || row >= kSourceHeight) return;
     const uint8_t* pixels = frame + row * kSourceWidth;
     for (int k = 0; k < kSourceWidth; ++k) {
-      for (int c = 0; c < 3; ++c) source[c][k + kPadding] = table[pixels[k]][c];
+      const float* c = table[pixels[k]];
+      source[k + kPadding] = Lanes{c[0], c[1], c[2], 0.0f};
     }
   };
-  // out[x] = the four taps of row from the column's k0 on, weighted by its spread or glow weights.
-  auto across = [&](const float* row, bool glow, float* out) {
+  // out[c][x] = the four taps of the source row from the column's k0 on, weighted by its spread or glow weights:
+  // the three channels side by side.
+  auto across = [&](bool glow, std::vector<float>* out) {
+    float* red = out[0].data();
+    float* green = out[1].data();
+    float* blue = out[2].data();
     for (int x = 0; x < boxWidth_; ++x) {
       const Column& column = columns_[x];
       const float* w = glow ? column.glow : column.spread;
-      const float* at = row + column.k0 + kPadding;
-      out[x] = w[0] * at[0] + w[1] * at[1] + w[2] * at[2] + w[3] * at[3];
+      const Lanes* at = source + column.k0 + kPadding;
+      const Lanes v = Splat(w[0]) * at[0] + Splat(w[1]) * at[1] + Splat(w[2]) * at[2] + Splat(w[3]) * at[3];
+      red[x] = v[0];
+      green[x] = v[1];
+      blue[x] = v[2];
     }
   };
   std::fill(std::begin(acrossRow_), std::end(acrossRow_), INT_MIN);
@@ -184,21 +195,20 @@ void CrtLook::DrawRows(const uint8_t* frame, const machine::Dac& dac, CrtPixelFo
       const int r = row.r0 + t, slot = r & 3;  // four rows in a row take four slots
       if (acrossRow_[slot] == r) continue;
       load(r, squares_);
-      for (int c = 0; c < 3; ++c) across(source[c], true, across_[slot][c].data());
+      across(true, across_[slot]);
       acrossRow_[slot] = r;
     }
     if (spreadRow != row.source) {
       load(row.source, colours_);
-      for (int c = 0; c < 3; ++c) across(source[c], false, spread_[c].data());
+      across(false, spread_);
       spreadRow = row.source;
     }
     for (int c = 0; c < 3; ++c) Shade(row, c);
     uint8_t* pixels = dst + static_cast<size_t>(boxY_ + y) * pitch + static_cast<size_t>(boxX_) * 4;
     for (int x = 0; x < boxWidth_; x += kLanes) {
       const Words four = Words{format.opaque, format.opaque, format.opaque, format.opaque} |
-                         __builtin_convertvector(Load(out_[0].data() + x), Words) << format.redShift |
-                         __builtin_convertvector(Load(out_[1].data() + x), Words) << format.greenShift |
-                         __builtin_convertvector(Load(out_[2].data() + x), Words) << format.blueShift;
+                         Bytes(out_[0].data() + x) << format.redShift | Bytes(out_[1].data() + x) << format.greenShift |
+                         Bytes(out_[2].data() + x) << format.blueShift;
       std::memcpy(pixels + static_cast<size_t>(x) * 4, &four, static_cast<size_t>(std::min(kLanes, boxWidth_ - x)) * 4);
     }
   }

@@ -6,6 +6,16 @@
 
 namespace firedemo {
 
+namespace {
+
+uint32_t Colour(const uint8_t entry[3], const PixelFormat& format) {
+  return format.opaque | static_cast<uint32_t>(DacTo8Bit(entry[0])) << format.redShift |
+         static_cast<uint32_t>(DacTo8Bit(entry[1])) << format.greenShift |
+         static_cast<uint32_t>(DacTo8Bit(entry[2])) << format.blueShift;
+}
+
+}  // namespace
+
 void Presenter::SetLayout(ScalerLayout layout) {
   layout_ = layout;
   width_ = height_ = 0;  // laid out again at the next Paint
@@ -21,8 +31,16 @@ void Presenter::SetLook(Look look) {
   look_ = look;
 }
 
-bool Presenter::Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_t picture) {
+bool Presenter::Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_t picture, int64_t first,
+                     int64_t last) {
   picture_ = picture;
+  if (last > refresh_) {
+    // The refresh before last showed this picture too, or the one taken before.
+    const bool same = first < last;
+    std::memcpy(earlierFrame_.data(), same ? videoMemory : frame_.data(), earlierFrame_.size());
+    std::memcpy(earlierDac_, same ? dac : dac_, sizeof earlierDac_);
+    refresh_ = last;
+  }
   const bool coloursChanged = std::memcmp(dac, dac_, sizeof dac_) != 0;
   const bool frameChanged = std::memcmp(videoMemory, frame_.data(), frame_.size()) != 0;
   if (coloursChanged) std::memcpy(dac_, dac, sizeof dac_);
@@ -32,26 +50,39 @@ bool Presenter::Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_
   return coloursChanged || frameChanged;
 }
 
-bool Presenter::Prepare(int width, int height, const PixelFormat& format, bool& all) {
-  const bool resized = width != width_ || height != height_;
-  const bool formatChanged = !(format == format_);
-  if (!(resized || changed_ || formatChanged || paintAll_)) return false;  // the screen still shows it
-  if (resized) {
-    width_ = width;
-    height_ = height;
-    scaler_.Resize(width, height, layout_);
-    crt_.Resize(width, height, pixelRatio_, layout_.square);
+void Presenter::Expand(bool earlier, uint8_t* pixels, int pitch, const PixelFormat& format) const {
+  const uint8_t* frame = earlier ? earlierFrame_.data() : frame_.data();
+  const machine::Dac& dac = earlier ? earlierDac_ : dac_;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = Colour(dac[i], format);
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
+    const uint8_t* source = frame + static_cast<size_t>(y) * kGraphicsWidth;
+    for (int x = 0; x < kGraphicsWidth; ++x) row[x] = colours[source[x]];
   }
+}
+
+void Presenter::LayOut(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  scaler_.Resize(width, height, layout_);
+  crt_.Resize(width, height, pixelRatio_, layout_.square);
+  paintAll_ = true;
+}
+
+bool Presenter::Prepare(int width, int height, const PixelFormat& format, bool& all) {
+  const bool formatChanged = !(format == format_);
+  if (!(width != width_ || height != height_ || changed_ || formatChanged || paintAll_)) {
+    return false;  // the screen still shows it
+  }
+  LayOut(width, height);
   if (coloursChanged_ || formatChanged) {
-    for (int i = 0; i < 256; ++i) {
-      colours_[i] = format.opaque | static_cast<uint32_t>(DacTo8Bit(dac_[i][0])) << format.redShift |
-                    static_cast<uint32_t>(DacTo8Bit(dac_[i][1])) << format.greenShift |
-                    static_cast<uint32_t>(DacTo8Bit(dac_[i][2])) << format.blueShift;
-    }
+    for (int i = 0; i < 256; ++i) colours_[i] = Colour(dac_[i], format);
     format_ = format;
     coloursChanged_ = false;
   }
-  all = resized || paintAll_;
+  all = paintAll_;
   paintAll_ = changed_ = false;
   return true;
 }

@@ -39,9 +39,16 @@ class Presenter {
   // Device pixels to a pixel of the user's (a high-DPI screen's scale), for the crt look's layout.
   void SetPixelRatio(double ratio);
 
-  // Takes a refresh's video memory and colours, showing picture number
-  // `picture`. True when the picture or the colours differ from the last.
-  bool Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_t picture);
+  // Takes the video memory and colours that VGA refreshes first to last
+  // showed, picture number `picture`. True when the picture or the colours
+  // differ from the last.
+  bool Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_t picture, int64_t first = 0, int64_t last = 0);
+  int64_t refresh() const { return refresh_; }  // the last VGA refresh taken
+
+  // The picture of the last refresh taken, or of the refresh before it
+  // (earlier), as 320 x 200 pixels in format, rows pitch bytes apart: for a
+  // screen that scales it itself (a GPU).
+  void Expand(bool earlier, uint8_t* pixels, int pitch, const PixelFormat& format) const;
   // The next Paint paints everything (the screen was uncovered or lost its pixels).
   void PaintAllNext() { paintAll_ = true; }
 
@@ -58,7 +65,11 @@ class Presenter {
   Painted PaintSource(uint32_t* source, int width, int height, const PixelFormat& format);
   const CrtLook& crt() const { return crt_; }
 
-  // The box of the last Paint.
+  // Lays the box out in a screen of width x height without painting (for a
+  // screen that scales the picture itself); Paint does it too.
+  void LayOut(int width, int height);
+
+  // The box of the last Paint or LayOut.
   int boxX() const { return look_ == Look::kCrt ? crt_.boxX() : scaler_.boxX(); }
   int boxY() const { return look_ == Look::kCrt ? crt_.boxY() : scaler_.boxY(); }
   int boxWidth() const { return look_ == Look::kCrt ? crt_.boxWidth() : scaler_.boxWidth(); }
@@ -86,6 +97,9 @@ class Presenter {
   std::vector<uint8_t> frame_ = std::vector<uint8_t>(kVideoMemorySize);
   machine::Dac dac_ = {};
   int64_t picture_ = 0;
+  int64_t refresh_ = 0;
+  std::vector<uint8_t> earlierFrame_ = std::vector<uint8_t>(kVideoMemorySize);  // the refresh before refresh_
+  machine::Dac earlierDac_ = {};
   uint32_t colours_[256] = {};
 };
 

@@ -3,6 +3,7 @@
 #include "present/window_scaler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -101,6 +102,33 @@ std::vector<WindowScaler::Tap> WindowScaler::Taps(int sourceSize, int outputSize
   return taps;
 }
 
+void WholeFactors(int across, int down, bool square, int& a, int& b) {
+  a = b = 0;
+  if (square) {
+    a = b = std::max(std::min(across, down), 0);
+    return;
+  }
+  // A pixel 5 wide is 6 high at 4:3; a pair's shape is off by |5b - 6a| / 6a.
+  bool bestClose = false;
+  int64_t bestOff = 0;
+  for (int x = 1; x <= across; ++x) {
+    for (int y = 1; y <= down; ++y) {
+      const int64_t off = std::abs(5 * y - 6 * x);
+      const bool close = off * 8 <= 6 * x;
+      const bool larger = x * y > a * b;
+      bool better = a == 0 || close > bestClose;
+      if (close == bestClose && a != 0)
+        better = close ? larger : off * a < bestOff * x || (off * a == bestOff * x && larger);
+      if (better) {
+        a = x;
+        b = y;
+        bestClose = close;
+        bestOff = off;
+      }
+    }
+  }
+}
+
 void WindowScaler::Resize(int windowWidth, int windowHeight, ScalerLayout layout) {
   windowWidth = std::max(windowWidth, 1);
   windowHeight = std::max(windowHeight, 1);
@@ -109,14 +137,12 @@ void WindowScaler::Resize(int windowWidth, int windowHeight, ScalerLayout layout
   boxWidth_ = std::min(windowWidth, windowHeight * w / h);
   boxHeight_ = std::min(windowHeight, boxWidth_ * h / w);
   if (layout.integer) {
-    // Factors a across, b down; the largest that fits, else the smooth box.
-    for (int a = windowWidth / kSourceWidth; a >= 1; --a) {
-      const int b = layout.square ? a : (6 * a + 2) / 5;
-      if (b * kSourceHeight <= windowHeight) {
-        boxWidth_ = a * kSourceWidth;
-        boxHeight_ = b * kSourceHeight;
-        break;
-      }
+    // Factors a across, b down; where not even 1 x 1 fits, the smooth box.
+    int a = 0, b = 0;
+    WholeFactors(windowWidth / kSourceWidth, windowHeight / kSourceHeight, layout.square, a, b);
+    if (a >= 1) {
+      boxWidth_ = a * kSourceWidth;
+      boxHeight_ = b * kSourceHeight;
     }
   }
   boxWidth_ = std::max(boxWidth_, 1);

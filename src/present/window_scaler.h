@@ -20,6 +20,11 @@ struct ScalerLayout {
   bool square = false;
 };
 
+// --integer's whole factors, a across and b down, with room for `across` by `down` of them: at 4:3 the
+// largest picture whose pixels are within an eighth of 5 wide by 6 high (1600x1200 is exact), else the
+// shape nearest that there is room for (the larger on a tie); square, a = b. 0 x 0 when none fits.
+void WholeFactors(int across, int down, bool square, int& a, int& b);
+
 class WindowScaler {
  public:
   // Lays the box out in a window of the given size (at least 1 x 1).

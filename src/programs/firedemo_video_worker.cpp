@@ -23,7 +23,8 @@ using namespace firedemo;
 
 // The script's onFrame(rgb) and onRefreshes(count) on the module; the run
 // waits for onFrame's promise, so the encoder's queue stays short.
-EM_ASYNC_JS(void, PutFrame, (const uint8_t* rgb, int size), { await Module.onFrame(HEAPU8.subarray(rgb, rgb + size)); });
+EM_ASYNC_JS(void, PutFrame, (const uint8_t* rgb, int size),
+            { await Module.onFrame(HEAPU8.subarray(rgb, rgb + size)); });
 EM_JS(void, PutRefreshesExpected, (double count), { Module.onRefreshes(count); });
 
 capture::VideoFrames frames;
@@ -55,9 +56,10 @@ int Export(int argc, char** argv) {
     return 2;
   }
   if (!data_folder::EnterForRun(kProgram.name, options.data)) return 2;
-  frames.Start(rateNum, rateDen,
-               present::ChooseCadence(present::Sync::kAuto, static_cast<double>(rateNum) / static_cast<double>(rateDen)),
-               capture::kPixels * 3);
+  frames.Start(
+      rateNum, rateDen,
+      present::ChooseCadence(present::Sync::kAuto, static_cast<double>(rateNum) / static_cast<double>(rateDen)),
+      capture::kPixels * 3);
   PutRefreshesExpected(static_cast<double>(run.loopFrames + 1));
   headless::OnRefresh(Record);
   headless::StartRun(options, run, kProgram.name);

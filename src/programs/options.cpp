@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -18,7 +19,10 @@ namespace {
 
 constexpr unsigned kEvery = kWindow | kCapture | kCaptureNode;
 constexpr unsigned kCaptures = kCapture | kCaptureNode;
-constexpr int kLargestWindow = 16384;  // pixels per side
+// Pixels per side: the largest screens (8K, 7680 x 4320) fit, and a window
+// of this size still takes only 256 MB.
+constexpr int kLargestWindow = 8192;
+constexpr int kLargestScale = kLargestWindow / 320;
 
 bool WholeNumber(const std::string& text, int64_t top, int64_t& n) {
   if (text.empty() || text.size() > 19 || text[0] < '0' || text[0] > '9') return false;  // no sign
@@ -45,7 +49,8 @@ bool TakeWindow(const std::string& value, Options& o, std::string& error) {
   int64_t w = 0, h = 0;
   if (x == std::string::npos || !WholeNumber(value.substr(0, x), kLargestWindow, w) ||
       !WholeNumber(value.substr(x + 1), kLargestWindow, h) || w < 320 || h < 200) {
-    error = "'" + value + "' is not a size WIDTHxHEIGHT from 320x200 to 16384x16384";
+    error = "'" + value + "' is not a size WIDTHxHEIGHT from 320x200 to " + std::to_string(kLargestWindow) + "x" +
+            std::to_string(kLargestWindow);
     return false;
   }
   o.windowWidth = static_cast<int>(w);
@@ -56,8 +61,8 @@ bool TakeWindow(const std::string& value, Options& o, std::string& error) {
 
 bool TakeScale(const std::string& value, Options& o, std::string& error) {
   int64_t n = 0;
-  if (!WholeNumber(value, 51, n) || n < 1) {
-    error = "'" + value + "' is not a whole number from 1 to 51";
+  if (!WholeNumber(value, kLargestScale, n) || n < 1) {
+    error = "'" + value + "' is not a whole number from 1 to " + std::to_string(kLargestScale);
     return false;
   }
   o.scale = static_cast<int>(n);
@@ -74,6 +79,24 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
     error = "'" + value + "' is neither 4:3 nor square";
     return false;
   }
+  return true;
+}
+
+bool TakeSync(const std::string& value, Options& o, std::string& error) {
+  if (present::ParseSync(value, o.sync)) return o.syncGiven = true;
+  error = "'" + value + "' is none of auto, exact, every, blend";
+  return false;
+}
+
+bool TakeRefresh(const std::string& value, Options& o, std::string& error) {
+  constexpr double kHighest = 1000;
+  char* end = nullptr;
+  const double hz = value.empty() || value[0] < '0' || value[0] > '9' ? 0 : std::strtod(value.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !(hz >= 1 && hz <= kHighest)) {
+    error = "'" + value + "' is not a rate in Hz from 1 to 1000";
+    return false;
+  }
+  o.refreshHz = hz;
   return true;
 }
 
@@ -173,8 +196,11 @@ const Entry kEntries[] = {
    "1280x960, or the largest multiple of 320x240 the\n"
    "screen has room for; of 320x200 with --aspect square)",
    TakeWindow},
-  {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 51", TakeScale},
-  {"--integer", nullptr, kWindow, "only whole-number scale factors, black borders around",
+  {"--scale", "N", kWindow, "window size N x 320x240 (N x 320x200 with\n--aspect square), N from 1 to 25 (the\nscreen's room permitting)", TakeScale},
+  {"--integer", nullptr, kWindow,
+   "only whole-number scale factors, black borders around;\n"
+   "at 4:3 factors across and down nearest 5 x 6 (--scale 5\n"
+   "is exact; 1 to 3 give 1x1 to 3x3, 4 gives 3x4)",
    [](const std::string&, Options& o, std::string&) { return o.integer = true; }},
   {"--aspect", "4:3|square", kWindow,
    "4:3 (default) shows the picture as a 4:3 monitor did;\n"
@@ -184,6 +210,16 @@ const Entry kEntries[] = {
    "crisp (default): sharp pixels; crt: as a VGA monitor\n"
    "showed them, two lines a row, glow and mask (L switches)",
    TakeLook},
+  {"--sync", "MODE", kWindow,
+   "which picture each refresh of the display shows:\n"
+   "exact (the one current then), every (each picture\n"
+   "alike; the demo at the display's pace), blend (the\n"
+   "two around it mixed), auto (default: exact on 70,\n"
+   "140, 210 Hz and variable refresh, every at 59.94 to\n"
+   "about 80, 120 and 144 Hz, exact elsewhere)",
+   TakeSync},
+  {"--refresh", "HZ", kWindow, "the display's refresh rate, when the system's is\nmissing or wrong",
+   TakeRefresh},
   {"--look", "crisp|crt", kCapture, "--video's look: crisp (default) or crt, as a VGA\nmonitor showed the pictures (not --lossless)",
    TakeLook},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
@@ -244,7 +280,7 @@ const Entry kEntries[] = {
    "slowed or sped up to the rate), blend (the two around\n"
    "it mixed by time), auto (default: as the window picks\n"
    "for a display of that rate; every at 60)",
-   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.sync, e); }},
+   TakeSync},
   {"--codec", "NAME", kCapture,
    "--video codec: h264 (.mp4, .mkv), vp9 (all three)\n"
    "or ffv1 (.mkv, lossless)",
@@ -281,7 +317,7 @@ bool CheckTogether(const Options& o, bool capture, std::string& error) {
   const char* videoOption = o.lossless                          ? "--lossless"
                             : !o.codec.empty()                  ? "--codec"
                             : o.fpsNum != 0                     ? "--fps"
-                            : !o.sync.empty()                   ? "--sync"
+                            : capture && o.syncGiven            ? "--sync"
                             : capture && o.scale != 0           ? "--scale"
                             : capture && o.look != Look::kCrisp ? "--look"
                                                                 : nullptr;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "present/cadence.h"
+
 namespace firedemo::options {
 
 // Which program is reading its command line. Options list the programs
@@ -33,6 +35,11 @@ struct Options {
   int scale = 0;                          // --scale; 0: not given
   bool integer = false;                   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
+  // The window and the capture tool's video: --sync, which picture each
+  // refresh of the display (or picture of the video) shows.
+  present::Sync sync = present::Sync::kAuto;
+  bool syncGiven = false;
+  double refreshHz = 0;           // --refresh; 0: as the system reports it
   Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
   std::string screenshots = ".";  // folder for F12's pictures
   std::string record;             // --record FILE: the session's keys, by picture
@@ -54,7 +61,6 @@ struct Options {
   bool lossless = false;           // every picture exactly, at the demo's own rate
   std::string codec;               // empty: the container's own
   int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
-  std::string sync;                // --sync: a cadence's name (present/cadence.h); empty: auto
 };
 
 struct ProgramInfo {

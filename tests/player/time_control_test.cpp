@@ -44,6 +44,23 @@ TEST(TimeControlTest, SlowMotionRunsAtAHalfAQuarterAndAnEighth) {
   EXPECT_EQ(t.Slowdown(), 0);
 }
 
+TEST(TimeControlTest, ADisplaysPaceRunsTheClockAtItsRateAlsoSlowed) {
+  for (const double rate : {60 / 70.0863, 144 / (2 * 70.0863)}) {
+    for (int slowdown = 0; slowdown <= 1; ++slowdown) {
+      TimeControl t;
+      t.SetRate(rate, 1000);
+      t.SetSlowdown(slowdown, 1000);
+      EXPECT_NEAR(t.Now(1000 + 1000000000), 1000 + 1e9 * rate / (1 << slowdown), 1);
+      // The real time a deadline is reached at: not a nanosecond early, nor late.
+      for (int64_t deadline : {1001, 1777, 123457, 14268123}) {
+        const int64_t real = t.RealTimeOf(deadline);
+        EXPECT_GE(t.Now(real), deadline) << rate;
+        EXPECT_LT(t.Now(real - 1), deadline) << rate;
+      }
+    }
+  }
+}
+
 TEST(TimeControlTest, TheClockNeverJumpsAcrossChanges) {
   TimeControl t;
   int64_t real = 0, last = 0;

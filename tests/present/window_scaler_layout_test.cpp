@@ -27,6 +27,10 @@ TEST(WindowScalerLayoutTest, LaysTheBoxOutForEachShapeAndScaling) {
       {1600, 1200, {true, false}, 0, 0, 1600, 1200},     // 5 x 6: exactly 4:3
       {1919, 1199, {true, false}, 319, 99, 1280, 1000},  // 5 x 6 is one pixel too many
       {639, 399, {true, false}, 159, 99, 320, 200},      // 1 x 1
+      {640, 480, {true, false}, 0, 40, 640, 400},        // --scale 2: 2 x 2, no room for 2 x 3
+      {960, 720, {true, false}, 0, 60, 960, 600},        // --scale 3: 3 x 3 nearer than 2 x 3, and larger
+      {1920, 1440, {true, false}, 0, 20, 1920, 1400},    // --scale 6: 6 x 7
+      {3840, 2160, {true, false}, 480, 80, 2880, 2000},  // 9 x 10, larger than the exact 5 x 6
       {1280, 960, {true, true}, 0, 80, 1280, 800},       // 4 x 4
       {1000, 820, {true, true}, 20, 110, 960, 600},      // 3 x 3
       // Smaller than one whole factor: the smooth box.

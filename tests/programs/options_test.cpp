@@ -62,10 +62,11 @@ TEST(OptionsTest, CaptureTakesEveryOptionWithSeparateOrAttachedValues) {
 TEST(OptionsTest, WindowTakesEveryOption) {
   Options o;
   std::string error;
-  ASSERT_TRUE(Parse(kWindowProgram,
-                    {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square", "--look",
-                     "crt", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
-                    o, error))
+  ASSERT_TRUE(
+      Parse(kWindowProgram,
+            {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square", "--look", "crt",
+             "--sync", "blend", "--refresh=59.94", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
+            o, error))
       << error;
   EXPECT_EQ(o.record, "r.fdr");
   EXPECT_EQ(o.replay, "p.fdr");
@@ -75,15 +76,17 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   EXPECT_EQ(o.windowHeight, 400);
   EXPECT_EQ(o.aspect, Aspect::kSquare);
   EXPECT_EQ(o.look, Look::kCrt);
+  EXPECT_EQ(o.sync, present::Sync::kBlend);
+  EXPECT_DOUBLE_EQ(o.refreshHz, 59.94);
   EXPECT_EQ(o.screenshots, "shots");
   // --window and --scale both say the size: the last one holds.
   ASSERT_TRUE(Parse(kWindowProgram, {"--window", "640x400", "--scale", "3", "--aspect=4:3"}, o, error));
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.windowWidth, 0);
   EXPECT_EQ(o.aspect, Aspect::k4x3);
-  ASSERT_TRUE(Parse(kWindowProgram, {"--scale", "3", "--window", "16384x200"}, o, error));
+  ASSERT_TRUE(Parse(kWindowProgram, {"--scale", "3", "--window", "8192x200"}, o, error));
   EXPECT_EQ(o.scale, 0);
-  EXPECT_EQ(o.windowWidth, 16384);
+  EXPECT_EQ(o.windowWidth, 8192);
 }
 
 TEST(OptionsTest, KeyEscapesDecode) {
@@ -107,6 +110,12 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
     std::string named;
   } cases[] = {
       {kCaptureTool, {"--frames", "0"}, "'0' is not a whole number of at least 1"},
+      {kWindowProgram, {"--sync", "vsync"}, "--sync: 'vsync' is none of auto, exact, every, blend"},
+      {kWindowProgram, {"--refresh", "0.5"}, "--refresh: '0.5' is not a rate in Hz from 1 to 1000"},
+      {kWindowProgram, {"--refresh", "nan"}, "--refresh"},
+      {kWindowProgram, {"--refresh", "-60"}, "--refresh"},
+      {kWindowProgram, {"--refresh", "60Hz"}, "--refresh"},
+      {kWindowProgram, {"--refresh", "1e9"}, "--refresh"},
       {kCaptureTool, {"--frames", "000"}, "'000' is not a whole number of at least 1"},
       {kCaptureTool, {"--frames", "-3"}, "--frames"},
       {kCaptureTool, {"--frames", "12x"}, "--frames"},
@@ -133,6 +142,12 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kCaptureTool, {"--replay", "s.fdr", "--keys", "j"}, "--keys and --replay"},
       {kCaptureTool, {"--record", "s.fdr"}, "--record"},
       {kWindowProgram, {"--record="}, "--record"},
+      // Windows far larger than any screen.
+      {kWindowProgram, {"--scale", "51"}, "--scale: '51' is not a whole number from 1 to 25"},
+      {kWindowProgram, {"--scale", "26"}, "--scale"},
+      {kWindowProgram,
+       {"--window", "16320x12240"},
+       "--window: '16320x12240' is not a size WIDTHxHEIGHT from 320x200 to 8192x8192"},
       // Each program takes only its own options.
       {kCaptureTool, {"--fullscreen"}, "--fullscreen"},
       {kCaptureTool, {"--video", "-"}, "--video write files"},
@@ -186,7 +201,7 @@ TEST(OptionsTest, VideoRatesAreExactFractions) {
         << c.fps << ": " << error;
     EXPECT_EQ(o.fpsNum, c.num) << c.fps;
     EXPECT_EQ(o.fpsDen, c.den) << c.fps;
-    EXPECT_EQ(o.sync, "blend");
+    EXPECT_EQ(o.sync, present::Sync::kBlend);
     EXPECT_EQ(o.scale, 12);
   }
 }
@@ -211,16 +226,17 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
   const std::string window = HelpText(kWindowProgram), capture = HelpText(kCaptureTool);
   EXPECT_EQ(window.rfind("usage: firedemo [options]\nShows.\n", 0), 0u) << window;
   for (const char* option : {"--data DIR", "--fullscreen", "--window WxH", "--scale N", "--integer",
-                             "--aspect 4:3|square", "--screenshots DIR", "--help", "--version"}) {
+                             "--aspect 4:3|square", "--sync MODE", "--screenshots DIR", "--help", "--version"}) {
     EXPECT_NE(window.find(option), std::string::npos) << option;
     // The capture tool's own --scale sizes its video.
     EXPECT_EQ(capture.find(option) != std::string::npos,
               std::string(option).rfind("--data", 0) == 0 || std::string(option).rfind("--help", 0) == 0 ||
-                  std::string(option).rfind("--version", 0) == 0 || std::string(option) == "--scale N")
+                  std::string(option).rfind("--version", 0) == 0 || std::string(option) == "--scale N" ||
+                  std::string(option) == "--sync MODE")
         << option;
   }
   for (const char* option : {"--frames N", "--keys TEXT", "--raw FILE", "--png DIR", "--gif FILE", "--rgb FILE",
-                             "--video FILE", "--lossless", "--fps RATE", "--sync MODE", "--codec NAME"}) {
+                             "--video FILE", "--lossless", "--fps RATE", "--codec NAME"}) {
     EXPECT_NE(capture.find(option), std::string::npos) << option;
     EXPECT_EQ(window.find(option), std::string::npos) << option;
   }

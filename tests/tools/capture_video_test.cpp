@@ -263,7 +263,7 @@ TEST_F(CaptureVideoTest, BadNamesAndCodecsAreRefusedBeforeAnythingIsWritten) {
       {{"--video", out.File("v.webm"), "--codec", "h264"}, "--codec h264 cannot go in a .webm file"},
       {{"--video", out.File("v.mkv"), "--codec", "h265"}, "--codec h265: not a codec firedemo-capture writes"},
       {{"--video", out.File("none/v.mp4")}, "--video " + out.File("none/v.mp4") + ": No such file or directory"},
-      {{"--video", out.File("v.mp4"), "--sync", "often"}, "--sync often: none of auto, exact, every and blend"},
+      {{"--video", out.File("v.mp4"), "--sync", "often"}, "--sync: 'often' is none of auto, exact, every, blend"},
       {{"--video", out.File("v.mkv"), "--look", "crt", "--lossless"}, "--look crt makes pictures the demo never made"},
       {{"--lossless", "--rgb", out.File("v.rgb")}, "--lossless sets up --video, which is not given"},
       {{"--look", "crt"}, "--look sets up --video, which is not given"},

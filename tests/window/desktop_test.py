@@ -246,6 +246,31 @@ class DesktopTest(XvfbTestCase):
                 finally:
                     demo.close()
 
+    def test_a_window_larger_than_the_screen_is_made_to_fit_it_saying_so(self):
+        # The screen is 1920x1200.
+        cases = [
+            (["--scale", "6"], (1600, 1200), "a 1920x1440 window is larger than the screen's usable 1920x1200: "
+                                             "the window is 1600x1200"),
+            (["--scale", "25", "--aspect", "square"], (1920, 1200), "a 8000x5000 window is larger"),
+            (["--window", "3840x1000"], (1920, 500), "a 3840x1000 window is larger"),
+            (["--window", "1920x1200"], (1920, 1200), None),
+        ]
+        for args, size, says in cases:
+            with self.subTest(args=args):
+                demo = Demo(self.display, args)
+                try:
+                    time.sleep(0.4)
+                    self.assertIn("%dx%d" % size, xdotool("getwindowgeometry", demo.window))
+                    xdotool("key", "Escape")
+                    self.assertEqual(demo.wait(), 0)
+                    err = demo.proc.stderr.read().decode()
+                    if says is None:
+                        self.assertNotIn("larger than the screen", err)
+                    else:
+                        self.assertIn("firedemo: " + says, err)
+                finally:
+                    demo.close()
+
     def test_the_window_keeps_a_minimum_size(self):
         demo = self.start()
         xdotool("windowsize", "--sync", demo.window, "100", "80")

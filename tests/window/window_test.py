@@ -213,6 +213,41 @@ class WindowTest(XvfbTestCase):
         xdotool("key", "Escape")
         self.assertEqual(demo.wait(), 0)
 
+    def test_presents_on_the_displays_refreshes_by_the_cadence(self):
+        # Each mode at 60 and 144 Hz, on the software scaler and (SDL_RENDER_DRIVER
+        # taking Mesa's software OpenGL here, in a small window it keeps up with;
+        # its vsync holds it to 60 Hz) on the GPU path: the title says the mode and rate, the window shows the
+        # picture, and pictures go out on the display's refreshes. The refresh log
+        # has a line per refresh drawn: on the GPU path every refresh, on the
+        # software path those that changed the picture.
+        vram, dac = captured_frame(10)
+        gpu = {"SDL_RENDER_DRIVER": "opengl"}
+        cases = [(60, "exact", "exact at 60 Hz", {}), (60, "every", "every at 60 Hz: 86% speed", {}),
+                 (60, "auto", "every at 60 Hz: 86% speed", {}), (144, "auto", "every at 144 Hz: 103% speed", {}),
+                 (144, "exact", "exact at 144 Hz", {}), (60, "blend", "exact at 60 Hz", {}),
+                 (60, "blend", "blend at 60 Hz", gpu), (60, "every", "every at 60 Hz: 86% speed", gpu),
+                 (60, "exact", "exact at 60 Hz", gpu)]
+        for hz, mode, title, env in cases:
+            with self.subTest(hz=hz, mode=mode, env=env):
+                log = os.path.join(self.recording_folder(), "refreshes")
+                size = ["--window", "640x480"] if env else []
+                demo = self.start("--refresh", str(hz), "--sync", mode, *size,
+                                  extra_env={"FIREDEMO_REFRESH_LOG": log, **env})
+                time.sleep(0.7)
+                self.assertEqual(xdotool("getwindowname", demo.window), f"firedemo ({title})")
+                if not env:
+                    self.assert_shows_overlay(screenshot(demo.window), vram, dac)
+                time.sleep(0.8)
+                xdotool("key", "Escape")
+                self.assertEqual(demo.wait(), 0)
+                with open(log) as f:
+                    times = [int(line.split()[1]) for line in f]
+                # The log's clock is the demo's, which every runs at its speed.
+                speed = hz / (round(hz / 70.0863) * 70.0863) if "every" in title else 1
+                rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9 / speed)
+                expected = hz if env else min(hz, 70.0863 * speed)
+                self.assertAlmostEqual(rate / expected, 1, delta=0.1, msg=f"{rate:.1f} pictures a second")
+
     def test_closing_the_window_ends_with_status_0(self):
         demo = self.start()
         time.sleep(0.3)

@@ -161,12 +161,7 @@ bool VideoWriter::Choose(const options::Options& options, VideoFormat& format, s
   format.height = lossless ? kHeight * scale : 240 * scale;
   format.rateNum = options.fpsNum != 0 ? options.fpsNum : lossless ? kDemoRateNum : 60;
   format.rateDen = options.fpsNum != 0 ? options.fpsDen : lossless ? kDemoRateDen : 1;
-  present::Sync sync = present::Sync::kAuto;
-  if (!options.sync.empty() && !present::ParseSync(options.sync, sync)) {
-    error = "--sync " + options.sync + ": none of auto, exact, every and blend";
-    return false;
-  }
-  format.cadence = present::ChooseCadence(sync, static_cast<double>(format.rateNum) / format.rateDen);
+  format.cadence = present::ChooseCadence(options.sync, static_cast<double>(format.rateNum) / format.rateDen);
   format.crt = options.look == options::Look::kCrt;
   if (format.crt && lossless) {
     error = "--look crt makes pictures the demo never made; --lossless keeps the demo's own";

@@ -69,13 +69,11 @@ function psnr(frame, records, n) {
   return sum === 0 ? 99 : 10 * Math.log10((255 * 255 * FRAME) / sum);
 }
 
-test('Save video saves the run made again, a video every frame of which is the native picture', async () => {
-  for (const key of 'jjjjzzzz') await page.keyboard.press(key);
-  await page.waitForFunction(() => window.firedemo.frames > 420);  // six seconds of the demo
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => window.firedemo.state !== 'running');
-  const recording = await page.evaluate(() => window.firedemo.recording());
-  assert.ok(recording, 'the run has a recording');
+let recording = null;
+
+// Saves the video of the ended run and holds it against the native capture.
+async function saveAndCheck(webm) {
+  await page.evaluate((w) => { window.firedemo.video.webm = w; }, webm);
   const started = Date.now();
   const [download] = await Promise.all([
     page.waitForEvent('download', { timeout: 120000 }),
@@ -84,7 +82,7 @@ test('Save video saves the run made again, a video every frame of which is the n
   const file = join(scratch, download.suggestedFilename());
   await download.saveAs(file);
   const seconds = (Date.now() - started) / 1000;
-  assert.match(file, /firedemo-\d{8}T\d{6}\.(mp4|webm)$/);
+  assert.match(file, webm ? /firedemo-\d{8}T\d{6}\.webm$/ : /firedemo-\d{8}T\d{6}\.(mp4|webm)$/);
   assert.equal(await page.evaluate(() => window.firedemo.video.state), 'done');
 
   const replay = join(scratch, 'run.fdr');
@@ -110,6 +108,20 @@ test('Save video saves the run made again, a video every frame of which is the n
     `${seconds.toFixed(1)} s, ${(refreshes / 70.086 / seconds).toFixed(1)} times real time, ` +
     `${(statSync(file).size / 1e6).toFixed(1)} MB, worst frame ${worst.toFixed(1)} dB`);
   assert.deepEqual(problems, []);
+}
+
+test('Save video saves the run made again, a video every frame of which is the native picture', async () => {
+  for (const key of 'jjjjzzzz') await page.keyboard.press(key);
+  await page.waitForFunction(() => window.firedemo.frames > 420);  // six seconds of the demo
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.firedemo.state !== 'running');
+  recording = await page.evaluate(() => window.firedemo.recording());
+  assert.ok(recording, 'the run has a recording');
+  await saveAndCheck(false);
+});
+
+test('without H.264 the video is VP9 in WebM, alike', async () => {
+  await saveAndCheck(true);
 });
 
 test('Cancel stops the video and saves nothing', async () => {
