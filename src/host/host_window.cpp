@@ -59,6 +59,7 @@ struct WindowState {
   // F12 before the first refresh: the picture taken at the switch still has
   // the BIOS's colours, so the screenshot waits for that refresh.
   bool screenshotWanted = false;
+  bool dropText = false;              // the key just pressed had Alt or Super: its text is not typed
   int64_t screenshotNoticeUntil = 0;  // real time
 };
 
@@ -161,7 +162,11 @@ void SkipUnreachableWayland() {
 
 // Says so; the session never began, so an earlier recording of its name stays.
 bool NoDisplay(const char* reason) {
-  std::fprintf(stderr, "firedemo: no display to open a window on (is DISPLAY set?)%s%s\n", *reason ? ": " : "", reason);
+  const char* display = std::getenv("DISPLAY");
+  const std::string which = display != nullptr && *display != '\0'
+                                ? std::string("(the display DISPLAY=") + display + " did not answer)"
+                                : "(is DISPLAY set?)";
+  std::fprintf(stderr, "firedemo: no display to open a window on %s%s%s\n", which.c_str(), *reason ? ": " : "", reason);
   win.player.DiscardRecording();
   return false;
 }
@@ -350,15 +355,35 @@ void GiveKey(uint8_t character) {
 
 void GiveExtendedKey(uint8_t scanCode) { win.player.GiveExtendedKey(scanCode); }
 
+// The key's character on a US keyboard, from where it lies: the BIOS names
+// Alt's keys by place, whatever the layout.
+char UsKeyAt(SDL_Scancode place) {
+  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return static_cast<char>('a' + (place - SDL_SCANCODE_A));
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return static_cast<char>('1' + (place - SDL_SCANCODE_1));
+  if (place == SDL_SCANCODE_0) return '0';
+  if (place == SDL_SCANCODE_MINUS) return '-';
+  if (place == SDL_SCANCODE_EQUALS) return '=';
+  return '\0';
+}
+
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const Uint16 mod = event.keysym.mod;
+  // AltGr (Mode) types characters of its own; Alt and Super do not.
+  const bool alt = (mod & KMOD_ALT) && !(mod & KMOD_MODE);
+  win.dropText = alt || (mod & KMOD_GUI);
   if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
     if (!event.repeat) TakeScreenshot();
     return;
   }
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
     if (!event.repeat) SetFullScreen(!FullScreen());
+    return;
+  }
+  if (mod & KMOD_GUI) return;  // the desktop's shortcuts, never the demo's
+  const int altScan = AltScanCode(UsKeyAt(event.keysym.scancode));
+  if (alt && !(mod & KMOD_CTRL) && altScan >= 0) {
+    GiveExtendedKey(static_cast<uint8_t>(altScan));
     return;
   }
   if (!(mod & (KMOD_CTRL | KMOD_ALT)) && ViewerKey(key, event.repeat != 0)) return;
@@ -379,6 +404,10 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
 }
 
 void OnTextInput(const SDL_TextInputEvent& event) {
+  if (win.dropText) {
+    win.dropText = false;
+    return;
+  }
   for (const char* c = event.text; *c != '\0'; ++c) {
     const unsigned char ch = static_cast<unsigned char>(*c);
     if (ch >= 32 && ch < 127 && !ViewerCharacter(ch)) GiveKey(ch);  // printable ASCII as typed

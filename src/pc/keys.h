@@ -28,4 +28,22 @@ constexpr uint8_t kScanDelete = 83;
 constexpr uint8_t kScanF11 = 133;
 constexpr uint8_t kScanF12 = 134;
 
+// The scan code the BIOS gives (after the 0) for Alt with the key that
+// bears `key` on a US keyboard: a letter (lower case), a digit, - or =.
+// -1 for any other key, which gives nothing with Alt.
+constexpr int AltScanCode(char key) {
+  constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr int kRowStarts[] = {0x10, 0x1E, 0x2C};
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; kRows[row][i] != '\0'; ++i) {
+      if (kRows[row][i] == key) return kRowStarts[row] + i;
+    }
+  }
+  if (key >= '1' && key <= '9') return 0x78 + (key - '1');
+  if (key == '0') return 0x81;
+  if (key == '-') return 0x82;
+  if (key == '=') return 0x83;
+  return -1;
+}
+
 }  // namespace firedemo

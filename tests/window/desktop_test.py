@@ -271,6 +271,17 @@ class DesktopTest(XvfbTestCase):
                 finally:
                     demo.close()
 
+    def test_alt_with_a_key_reaches_the_demo_as_the_bios_gives_it_and_super_never(self):
+        recording = os.path.join(self.temp_folder(), "keys.fdr")
+        demo = self.start("--record", recording)
+        time.sleep(0.3)
+        xdotool("key", "--delay", "60", "alt+j", "super+z", "alt+1", "alt+shift+m", "super+Left", "j", "alt+Escape")
+        self.assertEqual(demo.wait(), 0)
+        with open(recording) as f:
+            codes = [int(line.split()[1]) for line in f if re.match(r"\d+ \d+$", line)]
+        # Alt+J is 0 then 0x24, Alt+1 0 then 0x78, Alt+M 0 then 0x32; Alt+Escape is Escape.
+        self.assertEqual(codes, [0, 0x24, 0, 0x78, 0, 0x32, ord("j"), 27])
+
     def test_the_window_keeps_a_minimum_size(self):
         demo = self.start()
         xdotool("windowsize", "--sync", demo.window, "100", "80")
@@ -320,6 +331,10 @@ class DesktopTest(XvfbTestCase):
                 r, seconds = run_firedemo(["--record", recording], env=env)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertRegex(r.stderr, r"\Afiredemo: no display to open a window on [^\n]*\n\Z")
+                if env.get("DISPLAY"):
+                    self.assertIn("(the display DISPLAY=%s did not answer)" % env["DISPLAY"], r.stderr)
+                else:
+                    self.assertIn("(is DISPLAY set?)", r.stderr)
                 self.assertLess(seconds, 1.0)
                 # A session that never began replaces no earlier recording.
                 with open(recording) as f:
