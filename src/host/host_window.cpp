@@ -142,22 +142,24 @@ void SetFullScreen(bool full) {
   win.presenter.PaintAllNext();
 }
 
-// Without WAYLAND_SOCKET, an absolute WAYLAND_DISPLAY or an XDG_RUNTIME_DIR
-// no Wayland compositor can be reached, and libwayland says so on standard
-// error while SDL probes it: SDL then tries its other drivers in their order.
-void SkipUnreachableWayland() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (std::getenv("WAYLAND_SOCKET") != nullptr || (display != nullptr && display[0] == '/') ||
-      (runtime != nullptr && runtime[0] == '/')) {
-    return;
-  }
+// Leaves Wayland out: SDL then tries its other drivers in their order.
+void SkipWayland() {
   std::string others;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* name = SDL_GetVideoDriver(i);
     if (std::strcmp(name, "wayland") != 0) others += (others.empty() ? "" : ",") + std::string(name);
   }
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
+}
+
+// Without WAYLAND_SOCKET, an absolute WAYLAND_DISPLAY or an XDG_RUNTIME_DIR
+// no Wayland compositor can be reached, and libwayland says so on standard
+// error when asked.
+bool WaylandReachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return std::getenv("WAYLAND_SOCKET") != nullptr || (display != nullptr && display[0] == '/') ||
+         (runtime != nullptr && runtime[0] == '/');
 }
 
 // Says so; the session never began, so an earlier recording of its name stays.
@@ -607,7 +609,13 @@ bool Start(const options::Options& options) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (asked == nullptr || *asked == '\0') SkipUnreachableWayland();
+  // Wayland only where a compositor can be reached, and one with a seat:
+  // SDL 2.26 dies starting on one without (weston's headless backend).
+  const bool any = asked == nullptr || *asked == '\0';
+  const bool wayland = !any && std::strcmp(asked, "wayland") == 0;
+  const bool seatless = (any || wayland) && WaylandReachable() && window_platform::WaylandWithoutSeat();
+  if (wayland && seatless) return NoDisplay("the Wayland compositor offers no seat (no keyboard) to take keys from");
+  if (any && (!WaylandReachable() || seatless)) SkipWayland();
   // The watchdog from here on: a connection that hangs still ends within a
   // second of a signal.
   window_watchdog::Start();

@@ -28,4 +28,6 @@ void OpenClosedStandardStreams() {
 
 bool WindowManagerRuns(SDL_Window*) { return true; }
 
+bool WaylandWithoutSeat() { return false; }
+
 }  // namespace firedemo::window_platform

@@ -6,6 +6,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <cstring>
+#include <wayland-client.h>
 
 #include "host/window_platform.h"
 
@@ -33,6 +35,29 @@ bool WindowManagerRuns(SDL_Window* window) {
                      count == 1;
   if (data != nullptr) XFree(data);
   return found;
+}
+
+namespace {
+
+void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+  if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+
+void OnGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+}  // namespace
+
+bool WaylandWithoutSeat() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  bool seat = false;
+  static const wl_registry_listener listener = {OnGlobal, OnGlobalRemoved};
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &seat);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return answered && !seat;
 }
 
 }  // namespace firedemo::window_platform

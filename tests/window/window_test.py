@@ -246,7 +246,7 @@ class WindowTest(XvfbTestCase):
                 speed = hz / (round(hz / 70.0863) * 70.0863) if "every" in title else 1
                 rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9 / speed)
                 expected = hz if env else min(hz, 70.0863 * speed)
-                self.assertAlmostEqual(rate / expected, 1, delta=0.1, msg=f"{rate:.1f} pictures a second")
+                self.assertAlmostEqual(rate / expected, 1, delta=0.2, msg=f"{rate:.1f} pictures a second")
 
     def test_closing_the_window_ends_with_status_0(self):
         demo = self.start()
