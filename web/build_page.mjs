@@ -5,7 +5,8 @@
 //   node build_page.mjs OUT_DIR CAPTURE_JS DATA_DIR FILE...
 // FILE: the page's own files (index.html, sw.js and manifest.webmanifest
 // among them, taken as templates), the module's firedemo.js and .wasm, and
-// the data files (placed under data/). The icons, favicon and link preview
+// the data files (placed under data/), and licence:TITLE=PATH for each
+// licence of what the page holds (into licences.txt). The icons, favicon and link preview
 // are pictures of the demo itself, made here with the capture tool.
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -41,14 +42,23 @@ function add(logical, bytes) {
   files.set(logical, { name: `${logical.slice(0, -ext.length)}.${hash}${ext}`, bytes });
 }
 
+// licence:TITLE=PATH inputs: the licences of what the page is built from,
+// gathered into licences.txt after firedemo's own.
+const licences = [];
 const templates = new Map();
 for (const input of inputs) {
+  if (input.startsWith('licence:')) {
+    const [title, path] = input.slice('licence:'.length).split(/=(.*)/s);
+    licences.push(`${'='.repeat(72)}\n${title}\n${'='.repeat(72)}\n\n${readFileSync(path, 'utf8').trimEnd()}\n`);
+    continue;
+  }
   const name = basename(input);
   const bytes = readFileSync(input);
   if (TEMPLATES.includes(name)) templates.set(name, bytes.toString('utf8'));
   else add(DATA_EXTENSIONS.has(extname(name)) ? `data/${name}` : name, bytes);
 }
 for (const name of TEMPLATES) if (!templates.has(name)) throw new Error(`${name} is not among the inputs`);
+if (licences.length > 0) add('licences.txt', Buffer.from(licences.join('\n')));
 
 // Pictures of the demo: one refresh of the capture tool, as indexed PNGs.
 const scratch = mkdtempSync(join(tmpdir(), 'firedemo-page-'));

@@ -1,6 +1,7 @@
 // firedemo-looks IN.png OUT.png: the README's picture of the two looks, a part of a 320x200 indexed picture (a
 // capture's frame) as a 1600x1200 window shows it (both looks fill it: 5x6 pixels, 6 rows a demo row), crisp on
-// the left and crt on the right, through the presenter as the window paints them. A helper of scripts/readme-pictures.sh, not installed.
+// the left and crt on the right, through the presenter as the window paints them. A helper of
+// scripts/readme-pictures.sh, not installed.
 #include <png.h>
 
 #include <cstdio>

@@ -47,3 +47,12 @@ test('icons and the link preview are pictures of the demo at their stated sizes'
     assert.ok(new Set(png.indices).size > 16, `${name} has few colours`);
   }
 });
+
+test('the page links the licences of all it is built with', () => {
+  const licences = text(assets['licences.txt']);
+  assert.match(text('index.html'), new RegExp(`href="${assets['licences.txt'].replace('.', '\\.')}"`));
+  assert.match(licences, /GNU GENERAL PUBLIC LICENSE\s+Version 3/);
+  for (const part of ['mp4-muxer', 'webm-muxer', 'libimagequant', 'zlib', 'assimp', 'meshoptimizer']) {
+    assert.match(licences, new RegExp(`^${part} \\(`, 'm'), part);
+  }
+});
