@@ -68,15 +68,14 @@ ROOT = "."
 PAIRED_HEADING = "## Old against new, side by side"
 
 
-def paired_section(path):
-    """The paired section of the Markdown file at path (to its end), or ""."""
-    try:
-        with open(path) as f:
-            text = f.read()
-    except FileNotFoundError:
-        return ""
+def paired_section(text):
+    """Where the paired section of a report lies (to the next section or the
+    end), as (start, end), or None."""
     at = text.find("\n" + PAIRED_HEADING + "\n")
-    return text[at + 1:] if at >= 0 else ""
+    if at < 0:
+        return None
+    end = text.find("\n## ", at + 1)
+    return at + 1, len(text) if end < 0 else end + 1
 
 
 def shown(path):
@@ -378,9 +377,16 @@ def main():
     videos = video(build)
     page = args.web_build and page_video(ROOT, os.path.abspath(args.web_build), build)
     text = report(args, info, medians, bench_cmd, capture, windows, videos, page)
-    paired = paired_section(args.out)
+    # What the report holds after its own sections (pair.py's, and any
+    # written by hand after it) is kept.
+    try:
+        with open(args.out) as f:
+            before = f.read()
+    except FileNotFoundError:
+        before = ""
+    paired = paired_section(before)
     if paired:
-        text = text.rstrip("\n") + "\n\n" + paired
+        text = text.rstrip("\n") + "\n\n" + before[paired[0]:]
     with open(args.out, "w") as f:
         f.write(text)
     print(text)

@@ -11,8 +11,9 @@ rounds; the difference is new against old. Writes a Markdown section.
 
 Usage: bench/pair.py --old BUILD --new BUILD [--old-web BUILD --new-web BUILD]
                      [--core N] [--rounds N] [--what TEXT] [--results FILE]
---results puts the section at the end of a report (bench/RESULTS.md), in
-place of the one there; bench/run.sh keeps it when it writes the report.
+--results puts the section into a report (bench/RESULTS.md), in place of
+the one there or at its end; bench/run.sh keeps it, and what follows it,
+when it writes the report.
 Builds are Release folders configured with -DFIREDEMO_BENCH=ON (web builds
 too: they then build firedemo-kernels-timer and firedemo-capture-node).
 """
@@ -116,15 +117,18 @@ def main():
         args.core, args.rounds)]
     text = "\n".join(lines) + "\n"
     if args.results:
-        kept = ""
+        report = ""
         if os.path.exists(args.results):
             with open(args.results) as f:
-                kept = f.read()
-            old_section = measure.paired_section(args.results)
-            if old_section:
-                kept = kept[:len(kept) - len(old_section)]
+                report = f.read()
+        where = measure.paired_section(report)
+        if where:  # in place of the section there, the sections after it kept
+            after = report[where[1]:]
+            report = report[:where[0]] + text + ("\n" + after if after else "")
+        else:
+            report = report.rstrip("\n") + "\n\n" + text if report else text
         with open(args.results, "w") as f:
-            f.write(kept.rstrip("\n") + "\n\n" + text if kept else text)
+            f.write(report)
     sys.stdout.write(text)
 
 
