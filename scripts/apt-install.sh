@@ -9,14 +9,7 @@ for p in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "firedemo: ${missing[*]} must be installed first: run this as root, or install sudo" >&2
-    exit 1
-  fi
-  sudo="sudo"
-fi
+as_root=("$(dirname "${BASH_SOURCE[0]}")/as-root.sh" "${missing[*]}" env DEBIAN_FRONTEND=noninteractive)
 echo "firedemo: installing ${missing[*]}" >&2
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

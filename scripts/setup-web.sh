@@ -19,17 +19,9 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 node_major() { node -p 'process.versions.node.split(".")[0]'; }
 [ "$(node_major)" -ge 20 ] && exit 0
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "firedemo: Node.js 20 or later must be installed first: run this as root, or install sudo" >&2
-    exit 1
-  fi
-  sudo="sudo"
-fi
 echo "firedemo: installing Node.js $node_version from the npm registry into /usr/local" \
   "(the page's tests need 20 or later; this system's is $(node --version))" >&2
-$sudo npm install --global --prefix /usr/local --no-audit --no-fund --loglevel=error "node@$node_version" >/dev/null
+"$(dirname "${BASH_SOURCE[0]}")/as-root.sh" "Node.js 20 or later" npm install --global --prefix /usr/local --no-audit --no-fund --loglevel=error "node@$node_version" >/dev/null
 hash -r
 if [ "$(node_major)" -lt 20 ]; then
   echo "firedemo: Node.js $node_version is in /usr/local/bin, but $(command -v node) comes first on the PATH:" \

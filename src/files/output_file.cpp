@@ -10,6 +10,18 @@ namespace firedemo::host {
 
 OutputFile::~OutputFile() { Abandon(); }
 
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  Abandon();
+  name_ = path;
+  error_ = 0;
+  target_.clear();
+  partial_.clear();
+  if (path != "-") return OpenNamed(path, error);
+  stream_ = TakeStandardOutput();
+  if (stream_ == nullptr) error = "standard output: " + std::string(std::strerror(errno));
+  return stream_ != nullptr;
+}
+
 bool OutputFile::Fail(int error) {
   if (error_ == 0) error_ = error != 0 ? error : EIO;
   return false;
@@ -44,6 +56,36 @@ std::string OutputFile::Abandon() {
   std::fclose(stream_);
   stream_ = nullptr;
   return LeftBehind();
+}
+
+bool OutputFile::Commit(std::string& error, Sync sync) {
+  if (stream_ == nullptr) {
+    error = name_ + ": not open";
+    return false;
+  }
+  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) Fail(errno);
+  // The bytes reach the disk before the name does, so a crash cannot
+  // leave the name on a file that is not whole.
+  if (error_ == 0 && !partial_.empty() && sync == Sync::kNow) {
+    if (const int reason = SyncBytes()) Fail(reason);
+  }
+  if (std::fclose(stream_) != 0) Fail(errno);
+  stream_ = nullptr;
+  if (error_ == 0 && !partial_.empty()) {
+    if (const int reason = Replace(sync)) Fail(reason);
+  }
+  if (error_ != 0) {
+    error = FailureMessage();
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (stream_ == nullptr) return;
+  std::fclose(stream_);
+  stream_ = nullptr;
+  if (!partial_.empty()) RemovePartial();
 }
 
 std::string OutputFile::FailureReason() const {

@@ -61,6 +61,14 @@ class OutputFile {
  private:
   bool Fail(int error);
   std::string LeftBehind() const;
+  // Each platform's part (output_file_posix.cpp, output_file_windows.cpp).
+  static std::FILE* TakeStandardOutput();  // nullptr with errno set
+  // A named file: NAME.partial with partial_ and target_ set, or a device
+  // written as it goes.
+  bool OpenNamed(const std::string& path, std::string& error);
+  int SyncBytes();         // the open partial file's bytes on the disk; 0, or errno
+  int Replace(Sync sync);  // partial_ moved over target_; 0, or errno
+  void RemovePartial();
 
   std::FILE* stream_ = nullptr;
   std::string name_;     // as given, for messages

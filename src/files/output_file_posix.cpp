@@ -33,10 +33,12 @@ int AboveStandardStreams(int fd) {
   return moved;
 }
 
+}  // namespace
+
 // Standard output for the file alone; the rest of the program's output goes
 // to standard error (nowhere when that is closed), so it cannot mix with the
 // data.
-std::FILE* TakeStandardOutput() {
+std::FILE* OutputFile::TakeStandardOutput() {
   std::fflush(stdout);
   const int data = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (data < 0) return nullptr;
@@ -48,19 +50,7 @@ std::FILE* TakeStandardOutput() {
   return fdopen(data, "wb");
 }
 
-}  // namespace
-
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  name_ = path;
-  error_ = 0;
-  target_.clear();
-  partial_.clear();
-  if (path == "-") {
-    stream_ = TakeStandardOutput();
-    if (stream_ == nullptr) error = "standard output: " + std::string(std::strerror(errno));
-    return stream_ != nullptr;
-  }
+bool OutputFile::OpenNamed(const std::string& path, std::string& error) {
   // A link is followed: the file it names is the one replaced.
   std::string target = path;
   struct stat info;
@@ -145,42 +135,20 @@ bool MakeFolder(const std::string& folder, std::string& reason) {
   return true;
 }
 
-bool OutputFile::Commit(std::string& error, Sync sync) {
-  if (stream_ == nullptr) {
-    error = name_ + ": not open";
-    return false;
-  }
-  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) Fail(errno);
-  // The bytes reach the disk before the name does, so a crash cannot
-  // leave the name on a file that is not whole.
-  if (error_ == 0 && !partial_.empty() && sync == Sync::kNow && fsync(fileno(stream_)) != 0 && errno != EINVAL) {
-    Fail(errno);
-  }
-  if (std::fclose(stream_) != 0) Fail(errno);
-  stream_ = nullptr;
-  if (error_ == 0 && !partial_.empty()) {
-    if (rename(partial_.c_str(), target_.c_str()) != 0) {
-      Fail(errno);
-    } else if (sync == Sync::kNow) {
-      const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        fsync(folder);  // the rename itself; some file systems cannot, which loses nothing
-        close(folder);
-      }
+int OutputFile::SyncBytes() { return fsync(fileno(stream_)) != 0 && errno != EINVAL ? errno : 0; }
+
+int OutputFile::Replace(Sync sync) {
+  if (rename(partial_.c_str(), target_.c_str()) != 0) return errno;
+  if (sync == Sync::kNow) {
+    const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      fsync(folder);  // the rename itself; some file systems cannot, which loses nothing
+      close(folder);
     }
   }
-  if (error_ != 0) {
-    error = FailureMessage();
-    return false;
-  }
-  return true;
+  return 0;
 }
 
-void OutputFile::Discard() {
-  if (stream_ == nullptr) return;
-  std::fclose(stream_);
-  stream_ = nullptr;
-  if (!partial_.empty()) unlink(partial_.c_str());
-}
+void OutputFile::RemovePartial() { unlink(partial_.c_str()); }
 
 }  // namespace firedemo::host

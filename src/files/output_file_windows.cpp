@@ -29,10 +29,12 @@ std::FILE* StreamOf(HANDLE handle) {
   return stream;
 }
 
+}  // namespace
+
 // Standard output for the file alone, in binary (Windows' text mode would
 // turn every 10 into 13 10); the program's other output goes to standard
 // error.
-std::FILE* TakeStandardOutput() {
+std::FILE* OutputFile::TakeStandardOutput() {
   std::fflush(stdout);
   const int data = _dup(_fileno(stdout));
   if (data < 0) return nullptr;
@@ -41,19 +43,7 @@ std::FILE* TakeStandardOutput() {
   return _fdopen(data, "wb");
 }
 
-}  // namespace
-
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  name_ = path;
-  error_ = 0;
-  target_.clear();
-  partial_.clear();
-  if (path == "-") {
-    stream_ = TakeStandardOutput();
-    if (stream_ == nullptr) error = "standard output: " + std::string(std::strerror(errno));
-    return stream_ != nullptr;
-  }
+bool OutputFile::OpenNamed(const std::string& path, std::string& error) {
   const std::wstring wide = Wide(path);
   if (wide.empty()) {
     error = path + ": " + std::strerror(EINVAL);
@@ -131,35 +121,16 @@ bool MakeFolder(const std::string& folder, std::string& reason) {
   return true;
 }
 
-bool OutputFile::Commit(std::string& error, Sync sync) {
-  if (stream_ == nullptr) {
-    error = name_ + ": not open";
-    return false;
-  }
-  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) Fail(errno);
-  // The bytes reach the disk before the name does.
-  if (error_ == 0 && !partial_.empty() && sync == Sync::kNow &&
-      !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_))))) {
-    Fail(ErrnoOf(GetLastError()));
-  }
-  if (std::fclose(stream_) != 0) Fail(errno);
-  stream_ = nullptr;
-  if (error_ == 0 && !partial_.empty() &&
-      !MoveFileExW(Wide(partial_).c_str(), Wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    Fail(ErrnoOf(GetLastError()));
-  }
-  if (error_ != 0) {
-    error = FailureMessage();
-    return false;
-  }
-  return true;
+int OutputFile::SyncBytes() {
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)))) ? 0 : ErrnoOf(GetLastError());
 }
 
-void OutputFile::Discard() {
-  if (stream_ == nullptr) return;
-  std::fclose(stream_);
-  stream_ = nullptr;
-  if (!partial_.empty()) DeleteFileW(Wide(partial_).c_str());
+int OutputFile::Replace(Sync) {
+  return MoveFileExW(Wide(partial_).c_str(), Wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : ErrnoOf(GetLastError());
 }
+
+void OutputFile::RemovePartial() { DeleteFileW(Wide(partial_).c_str()); }
 
 }  // namespace firedemo::host

@@ -251,24 +251,30 @@ bool Recorder::Start(const std::string& path, const std::string& program, std::s
   const std::string header = Header(SessionSoFar(program));
   file_.Write(header.data(), header.size());
   written_ = 0;
-  Update();
+  file_.Flush();  // a failure is said at the first Update
   return true;
 }
 
-void Recorder::Update() {
-  if (!file_.IsOpen()) return;
+bool Recorder::Update(std::string& error) {
+  if (!file_.IsOpen()) return false;
   const std::vector<machine::PictureKey>& keys = machine::KeysRead();
-  if (written_ == keys.size()) return;
-  for (; written_ < keys.size(); ++written_) {
-    const std::string line = KeyLine(keys[written_]);
-    file_.Write(line.data(), line.size());
+  if (written_ != keys.size()) {
+    for (; written_ < keys.size(); ++written_) {
+      const std::string line = KeyLine(keys[written_]);
+      file_.Write(line.data(), line.size());
+    }
+    file_.Flush();
   }
-  file_.Flush();
+  if (!file_.Failed() || failureSaid_) return false;
+  failureSaid_ = true;
+  error = file_.FailureMessage();
+  return true;
 }
 
 bool Recorder::Finish(const std::string& ending, std::string& error) {
   if (!file_.IsOpen()) return true;
-  Update();
+  std::string failed;  // Commit says it
+  Update(failed);
   const std::string line = "# " + ending + "\n";
   file_.Write(line.data(), line.size());
   return file_.Commit(error);

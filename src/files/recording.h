@@ -65,7 +65,9 @@ bool Save(const std::string& path, const std::string& text, std::string& error);
 class Recorder {
  public:
   bool Start(const std::string& path, const std::string& program, std::string& error);
-  void Update();
+  // True the first time it finds that a write failed (the header's too):
+  // the message says why and what is left.
+  bool Update(std::string& error);
   // ending: where and how the run ended, for the last line's comment.
   bool Finish(const std::string& ending, std::string& error);
   // For a session that never began: removes NAME.partial, replaces nothing.
@@ -75,6 +77,7 @@ class Recorder {
  private:
   host::OutputFile file_;
   size_t written_ = 0;
+  bool failureSaid_ = false;
 };
 
 }  // namespace firedemo::recording

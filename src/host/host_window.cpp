@@ -581,6 +581,8 @@ void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, cons
 void PollInput(bool) {
   if (win.window != nullptr) PumpEvents();
   if (win.player.Poll()) UpdateTitle();
+  const std::string recordingError = win.player.TakeRecordingError();
+  if (!recordingError.empty()) std::fprintf(stderr, "firedemo: %s\n", recordingError.c_str());
 }
 
 }  // namespace host

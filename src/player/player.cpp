@@ -131,10 +131,14 @@ bool Player::ViewerCharacter(unsigned char ch, int64_t real) {
 
 bool Player::Poll() {
   if (host::TakeEndRequest()) machine::PushEscapeFirst();
-  recorder_.Update();
+  const bool recordingFailed = recorder_.Update(recordingError_);
+  if (recordingFailed) {
+    recordingError_ = "--record: " + recordingError_;
+    recordingFailed_ = true;
+  }
   // Replayed keys wait in the buffer until the demo reads them (many may come
   // at one picture): only while the replay lasts does Escape go ahead of them.
-  if (!replaying_ || machine::ReplayKeysLeft() != 0 || machine::KeysWaiting() != 0) return false;
+  if (!replaying_ || machine::ReplayKeysLeft() != 0 || machine::KeysWaiting() != 0) return recordingFailed;
   replaying_ = false;  // the user's keys count from here
   return true;
 }
@@ -144,10 +148,17 @@ bool Player::PictureShown(int64_t real) {
   return time_.PictureShown(picture_, real);
 }
 
+std::string Player::TakeRecordingError() {
+  std::string error;
+  error.swap(recordingError_);
+  return error;
+}
+
 std::string Player::State() const {
   std::string state;
   auto add = [&state](const std::string& part) { state += (state.empty() ? "" : ", ") + part; };
   if (replaying_) add("replaying");
+  if (recordingFailed_) add("recording failed");
   if (time_.Paused()) add("paused at picture " + std::to_string(picture_));
   if (time_.Slowdown() > 0) add("1/" + std::to_string(1 << time_.Slowdown()) + " speed");
   return state;

@@ -97,8 +97,11 @@ class Player {
   // At each look for input: an end asked from outside becomes Escape ahead
   // of the waiting keys; the recording takes the keys read; a replay whose
   // keys have all been read hands the keys back to the user. True when that
-  // changed State().
+  // changed State() (also when the recording could no longer be written).
   bool Poll();
+  // Once, after Poll found the recording could no longer be written: why,
+  // and what is left; "" otherwise.
+  std::string TakeRecordingError();
   // At each refresh shown: the picture it shows. True when that changed
   // State() (a step ended there).
   bool PictureShown(int64_t real);
@@ -106,7 +109,7 @@ class Player {
   const TimeControl& time() const { return time_; }
   int64_t picture() const { return picture_; }  // the one the screen shows
   bool replaying() const { return replaying_; }
-  // "replaying, paused at picture 12, 1/2 speed"; empty as usual.
+  // "replaying, recording failed, paused at picture 12, 1/2 speed"; empty as usual.
   std::string State() const;
 
  private:
@@ -115,6 +118,8 @@ class Player {
   bool replaying_ = false;  // replayed keys are still to come
   recording::Recorder recorder_;
   const char* endedBy_ = nullptr;
+  bool recordingFailed_ = false;
+  std::string recordingError_;  // not yet taken
 };
 
 }  // namespace firedemo

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #ifndef FIREDEMO_VERSION
 #error "FIREDEMO_VERSION comes from the project's version in CMake"
@@ -17,7 +18,8 @@ namespace firedemo::options {
 
 namespace {
 
-constexpr unsigned kEvery = kWindow | kCapture | kCaptureNode;
+constexpr unsigned kDemo = kWindow | kCapture | kCaptureNode;  // the programs that run the demo
+constexpr unsigned kEvery = kDemo | kConvert;
 constexpr unsigned kCaptures = kCapture | kCaptureNode;
 // Pixels per side: the largest screens (8K, 7680 x 4320) fit, and a window
 // of this size still takes only 256 MB.
@@ -174,6 +176,56 @@ bool TakeVideoScale(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+// A whole number from lo to hi, into n.
+bool NumberIn(const std::string& text, int lo, int hi, int& n) {
+  int64_t wide = 0;
+  if (!WholeNumber(text, hi, wide) || wide < lo) return false;
+  n = static_cast<int>(wide);
+  return true;
+}
+
+bool TakeBox(const std::string& value, Options& o, std::string& error) {
+  const size_t x = value.find('x');
+  if (x == std::string::npos || !NumberIn(value.substr(0, x), 1, 9999, o.boxWidth) ||
+      !NumberIn(value.substr(x + 1), 1, 9999, o.boxHeight)) {
+    error = "'" + value + "' is not a size WIDTHxHEIGHT, such as 160x40";
+    return false;
+  }
+  return true;
+}
+
+bool TakePlace(const std::string& value, Options& o, std::string& error) {
+  const size_t comma = value.find(',');
+  if (comma == std::string::npos || !NumberIn(value.substr(0, comma), 0, 319, o.column) ||
+      !NumberIn(value.substr(comma + 1), 0, 199, o.row)) {
+    error = "'" + value + "' is not COLUMN,ROW of the screen, such as 160,124";
+    return false;
+  }
+  return true;
+}
+
+bool TakeModelSize(const std::string& value, Options& o, std::string& error) {
+  if (NumberIn(value, 1, 127, o.size)) return true;  // a face's coordinates are signed bytes
+  error = "'" + value + "' is not a whole number from 1 to 127";
+  return false;
+}
+
+bool TakeSlot(const std::string& value, Options& o, std::string& error) {
+  if (NumberIn(value, 0, 4, o.slot)) return true;
+  error = "'" + value + "' is not an image slot from 0 to 4";
+  return false;
+}
+
+bool TakeTurn(const std::string& value, Options& o, std::string& error) {
+  int degrees = 0;
+  if (!NumberIn(value, 0, 270, degrees) || degrees % 90 != 0) {
+    error = "'" + value + "' is not 0, 90, 180 or 270 degrees";
+    return false;
+  }
+  o.quarterTurns = degrees / 90;
+  return true;
+}
+
 struct Entry {
   const char* name;
   const char* value;  // what the value is, in the help; nullptr for a switch
@@ -184,7 +236,7 @@ struct Entry {
 
 // clang-format off
 const Entry kEntries[] = {
-  {"--data", "DIR", kEvery,
+  {"--data", "DIR", kDemo,
    "folder with ball.mdl, chrome.uta, mural.uta and\n"
    "text.uta (default: the current folder when it holds\n"
    "any of them, otherwise the installed data folder)",
@@ -285,12 +337,122 @@ const Entry kEntries[] = {
    "--video codec: h264 (.mp4, .mkv), vp9 (all three)\n"
    "or ffv1 (.mkv, lossless)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.codec, e); }},
+  {"--as", "ROLE", kConvertPicture, "the file to make: mural, text or chrome (above)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.role, e); }},
+  {"--see-through", "COLOUR", kConvertPicture,
+   "make the pixels of COLOUR (#RRGGBB, white or black,\n"
+   "within 24 of it on each of red, green, blue)\n"
+   "see-through, for a picture on a plain background;\n"
+   "auto: the colour of the picture's border, when the\n"
+   "border is all one colour",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.seeThrough, e); }},
+  {"--dither", nullptr, kConvertPicture, "dither the colours (default: each pixel its nearest\ncolour)",
+   [](const std::string&, Options& o, std::string&) { return o.dither = true; }},
+  {"--max", "WxH", kConvertPicture, "a smaller box than the role's (the chrome: its size)", TakeBox},
+  {"--at", "X,Y", kConvertPicture,
+   "put the mural or the caption with its top left corner\n"
+   "at column X, row Y of the screen, at or right of and\n"
+   "below the scene's place for it (see-through pixels\n"
+   "fill the gap; the box then ends at the screen's edges)",
+   TakePlace},
+  {"--no-squeeze", nullptr, kConvertPicture,
+   "keep the rows as they are: by default the height is\n"
+   "made 5/6, as the demo is shown at 4:3 with pixels 1.2\n"
+   "times as tall as wide",
+   [](const std::string&, Options& o, std::string&) { return !(o.squeeze = false); }},
+  {"--size", "N", kConvertModel, "half the longest side in the demo's units, 1 to 127\n(default 59, the built-in ball's)",
+   TakeModelSize},
+  {"--slot", "N", kConvertModel, "the image slot that textures every face, 0 to 4\n(default 4, chrome.uta)",
+   TakeSlot},
+  {"--up", "AXIS", kConvertModel,
+   "the model's axis that points up: x, y, z, -x, -y or -z\n"
+   "(default y; z for most STL files, which then face the\n"
+   "viewer with their -y side)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.up, e); }},
+  {"--turn", "DEGREES", kConvertModel,
+   "turn it about the up axis, anticlockwise seen from\n"
+   "above: 0, 90, 180 or 270",
+   TakeTurn},
+  {"--output", "FILE", kConvert,
+   "where to write (default: the demo's name for the file\n"
+   "in the current folder; - for standard output)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.output, e); }},
+  {"--preview", "FILE.png", kConvert,
+   "also write the demo's picture at loop frame 18 with\n"
+   "the new file in place",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.preview, e); }},
+  {"--data", "DIR", kConvert,
+   "where the preview takes the other data files from\n"
+   "(default: where the demo would: the current folder\n"
+   "when it holds any of them, else the demo's own)",
+   [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.data, e); }},
   {"--help", nullptr, kEvery, "this text, then end", nullptr},
   {"--version", nullptr, kEvery, "the program's name and version, then end", nullptr},
 };
 // clang-format on
 
 constexpr size_t kHelpColumn = 24;
+
+// One-letter spellings of options.
+const char* const kShortNames[][2] = {{"-h", "--help"}, {"-o", "--output"}};
+
+const char* ShortName(const char* name) {
+  for (const auto& pair : kShortNames) {
+    if (std::strcmp(pair[1], name) == 0) return pair[0];
+  }
+  return nullptr;
+}
+
+// The subcommand of this name, or nullptr.
+const Subcommand* FindSubcommand(const ProgramInfo& program, const std::string& name) {
+  for (size_t i = 0; i < program.subcommandCount; ++i) {
+    if (name == program.subcommands[i].name) return &program.subcommands[i];
+  }
+  return nullptr;
+}
+
+// "picture or model", for messages.
+std::string SubcommandNames(const ProgramInfo& program) {
+  std::string names;
+  for (size_t i = 0; i < program.subcommandCount; ++i) {
+    names += (i == 0                             ? ""
+              : i + 1 == program.subcommandCount ? " or "
+                                                 : ", ") +
+             std::string(program.subcommands[i].name);
+  }
+  return names;
+}
+
+// The operands of a program with subcommands: which one, and its input;
+// and every option given belongs to it.
+bool CheckOperands(const ProgramInfo& program, const std::vector<std::string>& operands,
+                   const std::vector<std::pair<std::string, unsigned>>& given, Options& o, std::string& error) {
+  if (operands.empty()) {
+    error = "say " + SubcommandNames(program);
+    return false;
+  }
+  const Subcommand* chosen = FindSubcommand(program, operands[0]);
+  if (chosen == nullptr) {
+    error = "'" + operands[0] + "' is not " + SubcommandNames(program);
+    return false;
+  }
+  if (operands.size() != 2) {
+    error = operands.size() < 2 ? "no input file given" : "one input file at a time";
+    return false;
+  }
+  for (const auto& [name, programs] : given) {
+    if ((programs & chosen->program) != 0) continue;
+    for (size_t i = 0; i < program.subcommandCount; ++i) {
+      if ((programs & program.subcommands[i].program) != 0) {
+        error = name + " is for " + program.subcommands[i].name + ", not " + chosen->name;
+        return false;
+      }
+    }
+  }
+  o.subcommand = operands[0];
+  o.input = operands[1];
+  return true;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -364,8 +526,20 @@ bool DecodeKeys(const std::string& text, std::string& keys, std::string& error) 
 
 bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Options& options, std::string& error) {
   options = Options{};
+  const bool subcommands = program.subcommandCount > 0;
+  std::vector<std::string> operands;
+  std::vector<std::pair<std::string, unsigned>> given;  // the options, for which subcommand they belong to
+  bool onlyOperands = false;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
+    if (subcommands && (onlyOperands || name.size() < 2 || name[0] != '-')) {
+      operands.push_back(name);
+      continue;
+    }
+    if (subcommands && name == "--") {
+      onlyOperands = true;
+      continue;
+    }
     std::string value;
     bool attached = false;
     const size_t equals = name.find('=');
@@ -374,10 +548,12 @@ bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Option
       name.resize(equals);
       attached = true;
     }
-    if (name == "-h") name = "--help";
     const Entry* entry = nullptr;
     for (const Entry& e : kEntries) {
-      if (name == e.name && (e.programs & program.program) != 0) entry = &e;
+      const char* shortName = ShortName(e.name);
+      if ((name == e.name || (shortName != nullptr && name == shortName)) && (e.programs & program.program) != 0) {
+        entry = &e;
+      }
     }
     if (entry == nullptr) {
       error = (name.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + name;
@@ -396,23 +572,33 @@ bool Parse(const ProgramInfo& program, int argc, const char* const* argv, Option
       value = argv[++i];
     }
     if (entry->take == nullptr) {
-      (name == "--help" ? options.help : options.version) = true;
+      (std::strcmp(entry->name, "--help") == 0 ? options.help : options.version) = true;
       continue;
     }
+    given.emplace_back(name, entry->programs);
     std::string reason;
     if (!entry->take(value, options, reason)) {
       error = name + ": " + reason;
       return false;
     }
   }
+  if (subcommands && (options.help || options.version)) return true;
+  if (subcommands && !CheckOperands(program, operands, given, options, error)) return false;
   return CheckTogether(options, program.program == kCapture, error);
 }
 
-std::string HelpText(const ProgramInfo& program) {
-  std::string text = std::string("usage: ") + program.name + " [options]\n" + program.summary + "\noptions:\n";
+namespace {
+
+// The help's lines of the options whose programs, of those in mask, are
+// exactly wanted.
+std::string OptionLines(unsigned mask, unsigned wanted) {
+  std::string text;
   for (const Entry& e : kEntries) {
-    if ((e.programs & program.program) == 0) continue;
-    std::string head = std::string("  ") + e.name;
+    if ((e.programs & mask) != wanted) continue;
+    const char* shortName = ShortName(e.name);
+    std::string head = "  ";
+    if (shortName != nullptr && std::strcmp(e.name, "--help") != 0) head += std::string(shortName) + ", ";
+    head += e.name;
     if (e.value != nullptr) head += std::string(" ") + e.value;
     head += head.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
                                           : std::string(kHelpColumn - head.size(), ' ');
@@ -422,6 +608,30 @@ std::string HelpText(const ProgramInfo& program) {
       if (*c == '\n') text += std::string(kHelpColumn, ' ');
     }
     text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string HelpText(const ProgramInfo& program) {
+  std::string text;
+  if (program.subcommandCount == 0) {
+    text = std::string("usage: ") + program.name + " [options]\n" + program.summary + "\noptions:\n" +
+           OptionLines(program.program, program.program);
+  } else {
+    // Each subcommand's own options, then those they all take.
+    for (size_t i = 0; i < program.subcommandCount; ++i) {
+      text += std::string(i == 0 ? "usage: " : "       ") + program.name + " " + program.subcommands[i].usage + "\n";
+    }
+    text += program.summary;
+    for (size_t i = 0; i < program.subcommandCount; ++i) {
+      text += std::string("\n") + program.subcommands[i].summary +
+              OptionLines(program.program, program.subcommands[i].program);
+    }
+    text += "\noptions of every subcommand:\n" + OptionLines(program.program, program.program);
+    text += "  --" + std::string(kHelpColumn - 4, ' ') + "what follows are the operands, even those that\n" +
+            std::string(kHelpColumn, ' ') + "begin with -\n";
   }
   if (*program.footnote != '\0') text += std::string("\n") + program.footnote;
   return text;
@@ -439,12 +649,14 @@ std::string VersionText(const ProgramInfo& program) {
   return std::string(program.name) + " " FIREDEMO_VERSION "\n" + LicenceText();
 }
 
+int Refuse(const ProgramInfo& program, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name, error.c_str(), program.name);
+  return 2;
+}
+
 int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options) {
   std::string error;
-  if (!Parse(program, argc, argv, options, error)) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.name, error.c_str(), program.name);
-    return 2;
-  }
+  if (!Parse(program, argc, argv, options, error)) return Refuse(program, error);
   if (options.help || options.version) {
     errno = 0;
     const bool written = std::fputs((options.help ? HelpText(program) : VersionText(program)).c_str(), stdout) >= 0;

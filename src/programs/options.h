@@ -1,8 +1,11 @@
 // The command line of every firedemo program: one table of options, one
 // parser, one --help and --version. Each program names the options it takes
 // by the bits of Program; a new option is a row in the table (options.cpp)
-// and a field here.
+// and a field here. A program with subcommands (firedemo-convert picture,
+// firedemo-convert model) gives each its own bit: its options are those of
+// the subcommand named first among the operands.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,9 +16,12 @@ namespace firedemo::options {
 // Which program is reading its command line. Options list the programs
 // that take them.
 enum Program : unsigned {
-  kWindow = 1u << 0,       // firedemo
-  kCapture = 1u << 1,      // firedemo-capture
-  kCaptureNode = 1u << 2,  // firedemo-capture-node (the WebAssembly capture)
+  kWindow = 1u << 0,          // firedemo
+  kCapture = 1u << 1,         // firedemo-capture
+  kCaptureNode = 1u << 2,     // firedemo-capture-node (the WebAssembly capture)
+  kConvertPicture = 1u << 3,  // firedemo-convert picture
+  kConvertModel = 1u << 4,    // firedemo-convert model
+  kConvert = kConvertPicture | kConvertModel,
 };
 
 enum class Aspect { k4x3, kSquare };
@@ -61,6 +67,30 @@ struct Options {
   bool lossless = false;           // every picture exactly, at the demo's own rate
   std::string codec;               // empty: the container's own
   int64_t fpsNum = 0, fpsDen = 1;  // --fps; 0: the preset's
+
+  // firedemo-convert: the subcommand and its input, the operands.
+  std::string subcommand;
+  std::string input;
+  std::string output;   // -o; empty: the demo's name for the file
+  std::string preview;  // a PNG of the demo with the new file in place
+  // picture: the values of --as, --see-through as given (the converter knows them).
+  std::string role, seeThrough;
+  bool dither = false;
+  bool squeeze = true;              // --no-squeeze: false
+  int boxWidth = 0, boxHeight = 0;  // --max; 0: the role's own
+  int column = -1, row = -1;        // --at; -1: the scene's
+  // model: 0 and -1 stand for the converter's defaults; --up as given.
+  int size = 0, slot = -1;
+  std::string up;
+  int quarterTurns = 0;
+};
+
+// A subcommand: the first operand, with the options of its Program bit.
+struct Subcommand {
+  const char* name;     // "picture"
+  Program program;      // the options it takes, with those of every subcommand
+  const char* usage;    // its usage line after the program's name
+  const char* summary;  // what it does, lines of text before its options
 };
 
 struct ProgramInfo {
@@ -68,6 +98,9 @@ struct ProgramInfo {
   Program program;       // the options it takes
   const char* summary;   // what it does, lines of text after the usage line
   const char* footnote;  // after the options (keys, notes); may be empty
+  // With subcommands, the operands are one of them and an input file.
+  const Subcommand* subcommands = nullptr;
+  size_t subcommandCount = 0;
 };
 
 // Reads argv into options (defaults first). False with a one-line message
@@ -86,6 +119,9 @@ const char* Version();      // the project's version, "1.0.0"
 // "Try 'NAME --help'." to standard error (status 2). Returns -1 when the
 // program should go on to run.
 int ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv, Options& options);
+// A command line refused after Parse, by the program's own checks: the
+// message and "Try 'NAME --help'." to standard error; returns 2.
+int Refuse(const ProgramInfo& program, const std::string& error);
 
 // C-style escapes: \e (Escape), \0, \xHH (two hex digits), \\.
 bool DecodeKeys(const std::string& text, std::string& keys, std::string& error);

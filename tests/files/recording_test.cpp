@@ -244,7 +244,7 @@ TEST(RecordingTest, TheRecorderKeepsThePartialFileCurrentAndMakesItWholeAtTheEnd
   std::string error;
   ASSERT_TRUE(recorder.Start(path, "firedemo 9.9", error)) << error;
   ReadKeys("jk");
-  recorder.Update();
+  EXPECT_FALSE(recorder.Update(error));
   // Ended at once from here, the partial file would hold every key so far.
   EXPECT_EQ(test::ReadFile(path + ".partial").rfind("firedemo-recording 1\nprogram firedemo 9.9\ndata ", 0), 0u);
   EXPECT_NE(test::ReadFile(path + ".partial").find("\n1 106\n2 107\n"), std::string::npos);
@@ -261,17 +261,23 @@ TEST(RecordingTest, TheRecorderKeepsThePartialFileCurrentAndMakesItWholeAtTheEnd
   EXPECT_EQ(test::ReadFile(path + ".partial"), "");
 }
 
-TEST(RecordingTest, TheRecorderOnAFullDiskSaysSoAndLeavesNoFileUnderTheName) {
+TEST(RecordingTest, TheRecorderOnAFullDiskSaysSoAtOnceAndLeavesNoFileUnderTheName) {
   test::SmallDisk disk("16k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   headless::ResetMachine();
   Recorder recorder;
   std::string error;
   ASSERT_TRUE(recorder.Start(disk.File("s.fdr"), "firedemo", error)) << error;
+  // Said at the first write that fails, and only then.
+  int failures = 0;
   for (int i = 0; i < 40; ++i) {
     ReadKeys(std::string(100, 'j'));
-    recorder.Update();
+    if (recorder.Update(error)) {
+      ++failures;
+      EXPECT_NE(error.find("s.fdr: No space left on device"), std::string::npos) << error;
+    }
   }
+  EXPECT_EQ(failures, 1);
   EXPECT_FALSE(recorder.Finish("ended", error));
   EXPECT_NE(error.find("s.fdr"), std::string::npos) << error;
   EXPECT_EQ(test::ReadFile(disk.File("s.fdr")), "");

@@ -13,6 +13,10 @@ namespace {
 const ProgramInfo kCaptureTool = {"firedemo-capture", kCapture, "Captures.\n", ""};
 const ProgramInfo kWindowProgram = {"firedemo", kWindow, "Shows.\n", "keys: F12\n"};
 
+const Subcommand kConvertCommands[] = {{"picture", kConvertPicture, "picture INPUT", "Pictures.\n"},
+                                       {"model", kConvertModel, "model INPUT", "Models.\n"}};
+const ProgramInfo kConverter = {"firedemo-convert", kConvert, "Converts.\n", "", kConvertCommands, 2};
+
 bool Parse(const ProgramInfo& program, std::vector<std::string> args, Options& options, std::string& error) {
   std::vector<const char*> argv = {program.name};
   for (const std::string& a : args) argv.push_back(a.c_str());
@@ -244,6 +248,60 @@ TEST(OptionsTest, HelpListsTheProgramsOwnOptionsAndItsNote) {
   EXPECT_EQ(VersionText(kWindowProgram), "firedemo " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
   EXPECT_EQ(VersionText(kCaptureTool), "firedemo-capture " FIREDEMO_PROJECT_VERSION "\n" + std::string(LicenceText()));
   EXPECT_NE(std::string(LicenceText()).find("GPL-3.0-or-later"), std::string::npos);
+}
+
+TEST(OptionsTest, SubcommandsTakeTheirOwnOptionsAndOneInput) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse(kConverter, {"--dither", "picture", "-o", "out.uta", "--max=160x40", "--", "-in.png"}, o, error))
+      << error;
+  EXPECT_EQ(o.subcommand, "picture");
+  EXPECT_EQ(o.input, "-in.png");
+  EXPECT_EQ(o.output, "out.uta");
+  EXPECT_TRUE(o.dither);
+  EXPECT_EQ(o.boxWidth * 1000 + o.boxHeight, 160040);
+  ASSERT_TRUE(Parse(kConverter, {"model", "-", "--turn", "270", "--slot", "0"}, o, error)) << error;
+  EXPECT_EQ(o.input, "-");
+  EXPECT_EQ(o.quarterTurns * 10 + o.slot, 30);
+  EXPECT_TRUE(Parse(kConverter, {"--help"}, o, error) && o.help) << "no subcommand needed";
+
+  const struct {
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {{}, "say picture or model"},
+      {{"painting", "a.png"}, "'painting' is not picture or model"},
+      {{"picture"}, "no input file given"},
+      {{"picture", "a.png", "b.png"}, "one input file at a time"},
+      {{"picture", "--size", "20", "a.png"}, "--size is for model, not picture"},
+      {{"model", "--at", "1,1", "a.obj"}, "--at is for picture, not model"},
+      {{"model", "--size", "128", "a.obj"}, "--size: '128' is not a whole number from 1 to 127"},
+      {{"model", "--turn", "45", "a.obj"}, "--turn"},
+      {{"picture", "--at", "320,0", "a.png"}, "--at"},
+      {{"picture", "--max", "0x10", "a.png"}, "--max"},
+      {{"model", "a.obj", "-o"}, "-o needs a value (FILE)"},
+      {{"model", "a.obj", "--frames", "3"}, "unknown option --frames"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_FALSE(Parse(kConverter, c.args, o, error)) << shown;
+    EXPECT_NE(error.find(c.named), std::string::npos) << shown << ": " << error;
+  }
+  // The other programs take no operands and no --.
+  EXPECT_FALSE(Parse(kCaptureTool, {"--", "x"}, o, error));
+  EXPECT_FALSE(Parse(kWindowProgram, {"picture"}, o, error));
+
+  const std::string help = HelpText(kConverter);
+  EXPECT_EQ(help.rfind("usage: firedemo-convert picture INPUT\n       firedemo-convert model INPUT\nConverts.\n", 0),
+            0u)
+      << help;
+  const size_t models = help.find("Models."), both = help.find("options of every subcommand");
+  EXPECT_LT(help.find("--max WxH"), models);
+  EXPECT_LT(models, help.find("--turn DEGREES"));
+  EXPECT_LT(help.find("--turn DEGREES"), both);
+  EXPECT_LT(both, help.find("-o, --output FILE"));
+  EXPECT_EQ(help.find("--frames"), std::string::npos);
 }
 
 }  // namespace

@@ -371,6 +371,10 @@ class WindowTest(XvfbTestCase):
         demo = self.start("--record", path)
         xdotool("key", "k")
         time.sleep(0.3)
+        # Said at once, on standard error and in the title.
+        self.assertIn("recording failed", xdotool("getwindowname", demo.window))
+        os.set_blocking(demo.proc.stderr.fileno(), False)
+        self.assertIn(f"firedemo: --record: {path}: No space left on device".encode(), demo.proc.stderr.read() or b"")
         demo.proc.send_signal(signal.SIGINT)
         self.assertEqual(demo.wait(), 1)
         self.assertIn(f"No space left on device; what was written is kept as {path}.partial".encode(),

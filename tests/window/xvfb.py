@@ -8,7 +8,9 @@ import unittest
 def start_xvfb(*extra_args):
     """The Xvfb process and its display name (":N"); extra_args go to Xvfb."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24",
+    # -noreset: by default the server resets when its last client leaves and drops the connections
+    # made meanwhile, so a test that closes one window and opens the next would race it.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-noreset",
                              "-nolisten", "tcp", *extra_args], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
