@@ -12,27 +12,8 @@ const COMPANION_EXTENSIONS = ['mtl', 'bin'];
 
 // The page's files by the names it asks for (they are named by content).
 const assets = typeof document !== 'undefined' && JSON.parse(document.getElementById('assets').textContent);
-let loading = null;  // the converter's module, once asked for
-let names = null;    // make_your_own.mjs: which files are models
+let names = null;  // make_your_own.mjs: which files are models
 
-function loadConverter() {
-  if (!loading) {
-    loading = new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = assets['firedemo-convert-model.js'];
-      script.onload = () => {
-        // eslint-disable-next-line no-undef
-        createFiredemoConvertModel({ locateFile: (name) => assets[name] || name }).then(resolve, reject);
-      };
-      script.onerror = () => reject(new Error(`${script.src} did not load`));
-      document.head.append(script);
-    });
-    loading.catch(() => { loading = null; });  // asked again next time
-  }
-  return loading;
-}
-
-const extensionOf = (name) => (name.includes('.') ? name.split('.').pop().toLowerCase() : '');
 // A file name as one name in the model's folder (no folders, no dot names).
 const plainName = (name) => name.replace(/[/\\]/g, '_').replace(/^\.+/, '_');
 
@@ -45,14 +26,14 @@ function showPanel(modelName, bytes) {
 // The page's converter hook (page.js): ball.mdl for a model, with what the
 // conversion said; a note for a model's own files; null for the rest.
 export async function convertModel(file, files = [file]) {
-  if (COMPANION_EXTENSIONS.includes(extensionOf(file.name))) {
+  if (COMPANION_EXTENSIONS.includes(names.extensionOf(file.name))) {
     const model = files.find((f) => names.isModel(f.name));
     return model ? { note: `${file.name} is read with ${model.name}.` } : null;
   }
   if (!names.isModel(file.name)) return null;
   let module;
   try {
-    module = await loadConverter();
+    module = await names.loadConverter('firedemo-convert-model.js', 'createFiredemoConvertModel');
   } catch (e) {
     console.warn(`No model converter: ${e.message}`);
     return null;  // the command is named instead
@@ -66,7 +47,8 @@ export async function convertModel(file, files = [file]) {
   const written = [];
   try {
     for (const f of files) {
-      if (f.size > MOST_MODEL_BYTES || !(f === file || COMPANION_EXTENSIONS.includes(extensionOf(f.name)))) continue;
+      const companion = COMPANION_EXTENSIONS.includes(names.extensionOf(f.name));
+      if (f.size > MOST_MODEL_BYTES || !(f === file || companion)) continue;
       const path = `${folder}/${plainName(f.name)}`;
       module.FS.writeFile(path, new Uint8Array(await f.arrayBuffer()));
       written.push(path);

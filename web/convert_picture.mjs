@@ -13,25 +13,7 @@ const ROLE_NAMES = { mural: 'the mural', text: 'the caption', chrome: "the ball'
 
 // The page's files by the names it asks for (they are named by content).
 const assets = typeof document !== 'undefined' && JSON.parse(document.getElementById('assets').textContent);
-let loading = null;  // the converter's module, once asked for
-let names = null;    // make_your_own.mjs: which files are pictures, the roles their names suggest
-
-function loadConverter() {
-  if (!loading) {
-    loading = new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = assets['firedemo-convert.js'];
-      script.onload = () => {
-        // eslint-disable-next-line no-undef
-        createFiredemoConvert({ locateFile: (name) => assets[name] || name }).then(resolve, reject);
-      };
-      script.onerror = () => reject(new Error(`${script.src} did not load`));
-      document.head.append(script);
-    });
-    loading.catch(() => { loading = null; });  // asked again next time
-  }
-  return loading;
-}
+let names = null;  // make_your_own.mjs: which files are pictures, the roles their names suggest
 
 // { bytes, said } for a converted picture, { said } for one it refused.
 export function convertWith(module, bytes, role, { dither = false, seeThroughBorder = false } = {}) {
@@ -95,7 +77,7 @@ export async function convertPicture(file) {
   }
   let module;
   try {
-    module = await loadConverter();
+    module = await names.loadConverter('firedemo-convert.js', 'createFiredemoConvert');
   } catch (e) {
     console.warn(`No picture converter: ${e.message}`);
     return null;  // the command is named instead

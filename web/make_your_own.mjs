@@ -21,7 +21,7 @@ const ROLE_WORDS = [
 ];
 export const ROLE_FILES = { mural: 'mural.uta', text: 'text.uta', chrome: 'chrome.uta' };
 
-const extensionOf = (name) => (name.includes('.') ? name.split('.').pop().toLowerCase() : '');
+export const extensionOf = (name) => (name.includes('.') ? name.split('.').pop().toLowerCase() : '');
 const quoted = (name) => (/^[\w.+-]+$/.test(name) ? name : `'${name.replace(/'/g, "'\\''")}'`);
 
 // A picture by its first bytes or its name.
@@ -91,3 +91,23 @@ export async function explainFile(file) {
 
 // On the page (a module runs after page.js has set up its hook).
 if (typeof window !== 'undefined' && window.firedemo) window.firedemo.converters.push(explainFile);
+
+// A converter's Emscripten module, loaded on first use: script is its name
+// among the page's files, factory the function the script defines. A load
+// that failed is tried again when next asked for.
+const converters = new Map();
+export function loadConverter(script, factory) {
+  if (!converters.has(script)) {
+    const assets = JSON.parse(document.getElementById('assets').textContent);
+    const loading = new Promise((resolve, reject) => {
+      const element = document.createElement('script');
+      element.src = assets[script];
+      element.onload = () => window[factory]({ locateFile: (name) => assets[name] || name }).then(resolve, reject);
+      element.onerror = () => reject(new Error(`${element.src} did not load`));
+      document.head.append(element);
+    });
+    converters.set(script, loading);
+    loading.catch(() => converters.delete(script));
+  }
+  return converters.get(script);
+}

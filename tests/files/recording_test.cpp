@@ -59,7 +59,7 @@ TEST(RecordingTest, RefusesMalformedFilesNamingTheLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "f:1: empty file"},
       {"\xEF\xBB\xBF", "f:1: empty file"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBFfiredemo-recording 1\n", "f:1: not a recording"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "firedemo-recording 1\n", "f:1: not a recording"},
       {"firedemo-recording 2\n1 2\n", "f:1: not a recording"},
       {"1 2\n", "f:1: not a recording"},
       {head + "1 2\n1 x\n", "f:3: CODE 'x' is not a number"},

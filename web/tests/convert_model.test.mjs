@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 
 import { serve } from '../serve.mjs';
-import { launchWithProfile, nativeBuild, pageDir, watchProblems } from './support.mjs';
+import { launchWithProfile, nativeBuild, openPage, pageDir } from './support.mjs';
 
 const MODELS = '/usr/share/assimp/models';
 const CASES = [
@@ -30,9 +30,7 @@ before(async () => {
   server = await serve(pageDir, 0);
   browser = await launchWithProfile('firedemo-chromium-', { acceptDownloads: true });
   ({ page } = browser);
-  watchProblems(page, problems);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.firedemo.state === 'running');
+  await openPage(page, server, problems);
 });
 
 after(async () => {

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { serve } from '../serve.mjs';
-import { launchWithProfile, nativeBuild, pageDir, watchProblems } from './support.mjs';
+import { launchWithProfile, nativeBuild, openPage, pageDir } from './support.mjs';
 
 const ROLES = { mural: 'mural.uta', text: 'text.uta', chrome: 'chrome.uta' };
 const PICTURES = ['logo', 'rose', 'wizard'];
@@ -42,9 +42,7 @@ before(async () => {
   server = await serve(pageDir, 0);
   browser = await launchWithProfile('firedemo-chromium-', { acceptDownloads: true });
   ({ page } = browser);
-  watchProblems(page, problems);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.firedemo.state === 'running');
+  await openPage(page, server, problems);
 });
 
 after(async () => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 
 import { explanation } from '../make_your_own.mjs';
 import { serve } from '../serve.mjs';
-import { launchWithProfile, pageDir, watchProblems } from './support.mjs';
+import { launchWithProfile, openPage, pageDir } from './support.mjs';
 
 const PNG = [0x89, 0x50, 0x4e, 0x47];
 const JPEG = [0xff, 0xd8, 0xff, 0xe0];
@@ -35,9 +35,7 @@ before(async () => {
   server = await serve(pageDir, 0);
   browser = await launchWithProfile('firedemo-chromium-');
   ({ page } = browser);
-  watchProblems(page, problems);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.converters.length > 0);
+  await openPage(page, server, problems, () => window.firedemo.state === 'running' && window.firedemo.converters.length > 0);
 });
 
 after(async () => {

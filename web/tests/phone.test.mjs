@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { chromiumOptions, recordedKeys, samePictureAsNative, watchProblems } from './support.mjs';
+import { chromiumOptions, openPage, recordedKeys, samePictureAsNative } from './support.mjs';
 
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
@@ -29,9 +29,7 @@ before(async () => {
   browser = await chromium.launch(chromiumOptions());
   const context = await browser.newContext({ viewport: PORTRAIT, deviceScaleFactor: SCALE, isMobile: true, hasTouch: true });
   page = await context.newPage();
-  watchProblems(page, problems);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 10);
+  await openPage(page, server, problems, () => window.firedemo.state === 'running' && window.firedemo.frames > 10);
 });
 
 after(async () => {

@@ -153,6 +153,14 @@ export function watchProblems(page, problems) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
 
+// Opens the page that server serves, noting its errors in problems, and
+// waits until ready holds on it (by default: the demo runs).
+export async function openPage(page, server, problems, ready = () => window.firedemo.state === 'running') {
+  watchProblems(page, problems);
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(ready);
+}
+
 // An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed
 // one, not interlaced: { width, height, rgb(x, y) }, and for an indexed one
 // its palette indices (width * height) and palette (256 * 3 bytes).

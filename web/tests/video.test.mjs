@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { serve } from '../serve.mjs';
-import { chromiumOptions, nativeBuild, pageDir, watchProblems } from './support.mjs';
+import { chromiumOptions, nativeBuild, openPage, pageDir } from './support.mjs';
 
 const RGB = 320 * 200 * 3;
 const FRAME = 1600 * 1200 * 3;
@@ -30,9 +30,7 @@ before(async () => {
   browser = await chromium.launch(chromiumOptions());
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   page = await context.newPage();
-  watchProblems(page, problems);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 10);
+  await openPage(page, server, problems, () => window.firedemo.state === 'running' && window.firedemo.frames > 10);
 });
 
 after(async () => {
