@@ -380,6 +380,8 @@
     if (state.replaying) notes.push('Replaying');
     if (state.paused) notes.push(`Paused at picture ${state.picture}`);
     if (state.slowdown > 0) notes.push(`1/${1 << state.slowdown} speed`);
+    // Which picture each refresh of this display shows, and at what pace.
+    if (state.cadence) canvas.title = `Refreshes: ${state.cadence}`;
     for (const badge of badges) {
       badge.textContent = notes.join(' · ');
       badge.hidden = notes.length === 0;

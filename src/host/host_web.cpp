@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "player/player.h"
+#include "present/cadence.h"
 #include "present/presenter.h"
 #include "programs/options.h"
 
@@ -98,10 +100,45 @@ EM_JS(void, PageOfferViewer, (), {
   };
 });
 
-EM_JS(void, PageViewerState, (int paused, int slowdown, double picture, int replaying), {
-  Module.viewerState = { paused: !!paused, slowdown, speed: 1 / (1 << slowdown), picture, replaying: !!replaying };
+EM_JS(void, PageViewerState, (int paused, int slowdown, double picture, int replaying, const char* cadence), {
+  Module.viewerState = { paused: !!paused, slowdown, speed: 1 / (1 << slowdown), picture, replaying: !!replaying,
+                         cadence: UTF8ToString(cadence) };
   if (Module.onViewer) Module.onViewer(Module.viewerState);
 });
+
+// The display's refresh, measured: the median of the last second's
+// requestAnimationFrame intervals, measured again when the tab comes back
+// or the window changes (another screen). ?refresh=HZ gives it instead,
+// ?sync=MODE the cadence. Each animation frame asks the host to paint.
+EM_JS(void, PageWatchRefreshes, (), {
+  if (Module.display) return;
+  const params = new URLSearchParams(globalThis.location ? location.search : '');
+  const display = Module.display = { hz: 0, intervals: [], last: 0, asked: Number(params.get('refresh')) || 0,
+                                     sync: params.get('sync') || 'auto', running: true };
+  const again = () => { display.intervals = []; display.last = 0; };
+  document.addEventListener('visibilitychange', again);
+  addEventListener('resize', again);
+  const frame = (now) => {
+    if (!display.running) return;
+    if (display.last !== 0 && now > display.last) {
+      display.intervals.push(now - display.last);
+      const count = display.intervals.length;
+      if (count > 1 && display.intervals.reduce((a, b) => a + b, 0) > 1000) {
+        const sorted = display.intervals.slice().sort((a, b) => a - b);
+        display.hz = 1000 / sorted[count >> 1];
+        display.intervals.shift();
+      }
+    }
+    display.last = now;
+    Module._firedemo_display_refresh();
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+});
+
+EM_JS(double, PageDisplayHz, (), { return Module.display.asked > 0 ? Module.display.asked : Module.display.hz; });
+EM_JS(void, PageSyncName, (char* name, int size), { stringToUTF8(Module.display.sync, name, size); });
+EM_JS(void, PageStopWatching, (), { if (Module.display) Module.display.running = false; });
 
 EM_JS(void, PageRecording, (const char* text, int size), {
   if (Module.onRecording) Module.onRecording(new TextDecoder().decode(HEAPU8.subarray(text, text + size)));
@@ -148,9 +185,13 @@ struct WebState {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // RGBA, width x height
   Player player;                // pause, step, slow motion, the replay, the keys
-  bool running = false;         // in mode 13h, between start-up and shut-down
-  bool stopped = false;         // the page asked for the end
-  std::string recording;        // the text last given to the page
+  present::Cadence cadence;     // which picture each refresh of the display shows
+  double displayHz = 0;         // measured or asked; 0: not yet known
+  bool onRefreshes = false;     // painted on the display's refreshes, not the VGA's
+  std::string cadenceText;
+  bool running = false;   // in mode 13h, between start-up and shut-down
+  bool stopped = false;   // the page asked for the end
+  std::string recording;  // the text last given to the page
 };
 
 WebState web;
@@ -165,7 +206,33 @@ void Yield(int64_t ms) {
 void TellViewerState() {
   const TimeControl& time = web.player.time();
   PageViewerState(time.Paused() ? 1 : 0, time.Slowdown(), static_cast<double>(web.player.picture()),
-                  web.player.replaying() ? 1 : 0);
+                  web.player.replaying() ? 1 : 0, web.cadenceText.c_str());
+}
+
+// The cadence for the display's refresh once it is known, again when it
+// changes by more than a measurement's spread. The 2D canvas mixes no
+// pictures: blend shows the one current there.
+void ChooseCadence() {
+  const double hz = PageDisplayHz();
+  if (hz <= 0 || (web.displayHz > 0 && std::fabs(hz - web.displayHz) < web.displayHz * 0.01)) return;
+  web.displayHz = hz;
+  char name[16] = {};
+  PageSyncName(name, sizeof name);
+  present::Sync sync = present::Sync::kAuto;
+  present::ParseSync(name, sync);
+  web.cadence = present::ChooseCadence(sync, hz);
+  if (web.cadence.mode == present::Sync::kBlend) web.cadence.mode = present::Sync::kExact;
+  web.onRefreshes = true;
+  web.player.SetRate(web.cadence.speed, RealNow());
+  char text[80];
+  if (web.cadence.speed != 1) {
+    std::snprintf(text, sizeof text, "%s at %.4g Hz: %.0f%% speed", present::SyncName(web.cadence.mode), hz,
+                  web.cadence.speed * 100);
+  } else {
+    std::snprintf(text, sizeof text, "%s at %.4g Hz", present::SyncName(web.cadence.mode), hz);
+  }
+  web.cadenceText = text;
+  TellViewerState();
 }
 
 // The session so far, as a recording; its last line says where it stands.
@@ -261,9 +328,11 @@ void EnterMode(uint8_t mode) {
   if (mode == kModeGraphics) {
     web.player.EnterGraphics();
     web.presenter.PaintAllNext();
+    PageWatchRefreshes();
     PageOfferViewer();
     TellViewerState();
   } else {
+    PageStopWatching();
     PageCrtShow(0);
     web.look = -1;  // shown again on the next start
     PageClear();
@@ -275,7 +344,7 @@ void EnterMode(uint8_t mode) {
 
 void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   web.presenter.Take(videoMemory, dac, machine::KeyChecks());
-  Paint();
+  if (!web.onRefreshes) Paint();  // on the display's refreshes the next animation frame paints it
   PageShown(web.presenter.frame(), kVideoMemorySize, &web.presenter.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
             static_cast<double>(web.presenter.picture()));
   PageStats(static_cast<double>(machine::RetraceStartsSeen()), static_cast<double>(last));
@@ -286,6 +355,7 @@ void PollInput(bool) {
   // A program that draws for long without waiting still lets the page run
   // (and its keys arrive).
   if (RealNow() - web.lastYield > kLongestRunNs) Yield(0);
+  ChooseCadence();
   if (PageTakeStop()) {
     web.stopped = true;
     machine::PushEscapeFirst();
@@ -342,6 +412,13 @@ EMSCRIPTEN_KEEPALIVE void firedemo_set_slowdown(int slowdown) {
   using namespace firedemo;
   web.player.SetSlowdown(slowdown, RealNow());
   TellViewerState();
+}
+
+// A refresh of the display (an animation frame): the picture current now,
+// which on the display's pace (every) is the next one.
+EMSCRIPTEN_KEEPALIVE void firedemo_display_refresh() {
+  using namespace firedemo;
+  if (web.running && web.onRefreshes) Paint();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* firedemo_recording() { return firedemo::RecordingText().c_str(); }

@@ -123,17 +123,22 @@ test('the page starts the demo with no console error', async () => {
   assert.deepEqual(problems, []);
 });
 
-test('frames advance at about 70 a second', async (t) => {
+test('frames advance at about 70 a second, or at the pace of the cadence the page says', async (t) => {
   await framesAfter(5);
   const first = await status();
   await page.waitForTimeout(3000);
   const last = await status();
+  // The cadence for the measured display: at 60 Hz, every at the display's pace.
+  const cadence = last.viewer.cadence;
+  assert.match(cadence, /^(exact|every) at [\d.]+ Hz/);
+  const paced = /: (\d+)% speed$/.exec(cadence);
+  const speed = paced ? Number(paced[1]) / 100 : 1;
   const seconds = (last.now - first.now) / 1000;
-  const frameRate = (last.frames - first.frames) / seconds;
-  const refreshRate = (last.refreshes - first.refreshes) / seconds;
-  t.diagnostic(`${frameRate.toFixed(2)} frames and ${refreshRate.toFixed(2)} refreshes a second`);
-  assert.ok(frameRate > 63 && frameRate < 72, `${frameRate.toFixed(2)} frames a second`);
-  assert.ok(refreshRate > 67 && refreshRate < 73, `${refreshRate.toFixed(2)} refreshes a second`);
+  const frameRate = (last.frames - first.frames) / seconds / speed;
+  const refreshRate = (last.refreshes - first.refreshes) / seconds / speed;
+  t.diagnostic(`${cadence}: ${frameRate.toFixed(2)} frames and ${refreshRate.toFixed(2)} refreshes a second of the demo`);
+  assert.ok(frameRate > 63 && frameRate < 72.5, `${frameRate.toFixed(2)} frames a second`);
+  assert.ok(refreshRate > 67 && refreshRate < 73.5, `${refreshRate.toFixed(2)} refreshes a second`);
 });
 
 test("the canvas shows the capture tool's overlay pictures", async () => {
