@@ -42,6 +42,7 @@ struct WindowState {
   options::Options settings;
   int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // to come back to from full screen
   bool coveringScreen = false;                                              // full screen without a window manager
+  bool windowedMaximized = false;                                           // before full screen
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   Presenter presenter;
@@ -128,6 +129,7 @@ void SetFullScreen(bool full) {
   if (full) {
     SDL_GetWindowPosition(win.window, &win.windowedX, &win.windowedY);
     SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
+    win.windowedMaximized = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0;
   }
   if (win.coveringScreen || (full && !window_platform::WindowManagerRuns(win.window))) {
     SDL_Rect place = {win.windowedX, win.windowedY, win.windowedWidth, win.windowedHeight};
@@ -137,7 +139,9 @@ void SetFullScreen(bool full) {
     win.coveringScreen = full;
   } else {
     SDL_SetWindowFullscreen(win.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!full) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
+    // A size set would make a maximized window an ordinary one of that size.
+    if (!full && win.windowedMaximized) SDL_MaximizeWindow(win.window);
+    if (!full && !win.windowedMaximized) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
   }
   win.presenter.PaintAllNext();
 }

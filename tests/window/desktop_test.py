@@ -399,6 +399,51 @@ class DesktopTest(XvfbTestCase):
                       demo.proc.stderr.read().decode())
 
 
+class WindowManagerTest(XvfbTestCase):
+    """Under openbox, a window manager that decorates and maximizes windows."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Its own configuration: Ctrl+Alt+M maximizes and restores the focused window.
+        cls.config = tempfile.NamedTemporaryFile("w", suffix=".xml")
+        cls.config.write('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard>'
+                         '<keybind key="C-A-m"><action name="ToggleMaximize"/></keybind></keyboard></openbox_config>\n')
+        cls.config.flush()
+        cls.openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", cls.config.name],
+                                       env=dict(os.environ, DISPLAY=cls.display), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.openbox.terminate()
+        cls.openbox.wait()
+        cls.config.close()
+        super().tearDownClass()
+
+    def maximized(self, window):
+        state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True,
+                               env=dict(os.environ, DISPLAY=self.display), timeout=10).stdout
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+    def test_full_screen_and_back_keeps_a_maximized_window_maximized(self):
+        demo = Demo(self.display, ["--window", "960x720"])
+        self.addCleanup(demo.close)
+        time.sleep(0.5)
+        xdotool("key", "ctrl+alt+m")
+        time.sleep(0.8)
+        self.assertTrue(self.maximized(demo.window))
+        for _ in range(2):
+            xdotool("windowfocus", "--sync", demo.window)
+            xdotool("key", "alt+Return")
+            time.sleep(0.8)
+        self.assertTrue(self.maximized(demo.window))
+        self.assertIn("Geometry: 1920x", xdotool("getwindowgeometry", demo.window))
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
+
+
 if __name__ == "__main__":
     ARGS, argv = window_test.parse_args("--slow-open")
     window_test.SLOW_FILE.update({"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl",
