@@ -5,8 +5,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "files/png_reader.h"
 #include "pc/pc.h"
 #include "present/presenter.h"
 
@@ -24,23 +26,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: firedemo-looks IN.png OUT.png\n");
     return 2;
   }
-  png_image in{};
-  in.version = PNG_IMAGE_VERSION;
   std::vector<uint8_t> frame(kVideoMemorySize);
-  uint8_t palette[256 * 3] = {};
-  if (!png_image_begin_read_from_file(&in, argv[1]) || in.width != kGraphicsWidth || in.height != kGraphicsHeight) {
-    std::fprintf(stderr, "firedemo-looks: %s: not a 320x200 picture%s%s\n", argv[1], in.message[0] ? ": " : "",
-                 in.message);
-    return 1;
-  }
-  in.format = PNG_FORMAT_RGB_COLORMAP;
-  if (!png_image_finish_read(&in, nullptr, frame.data(), 0, palette)) {
-    std::fprintf(stderr, "firedemo-looks: %s: %s\n", argv[1], in.message);
-    return 1;
-  }
   machine::Dac dac = {};
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) dac[i][c] = static_cast<uint8_t>((palette[i * 3 + c] * 63 + 127) / 255);
+  std::string error;
+  if (!ReadIndexedPng(argv[1], frame.data(), dac, error)) {
+    std::fprintf(stderr, "firedemo-looks: %s\n", error.c_str());
+    return 1;
   }
 
   const int width = 2 * kCropWidth + kGap;

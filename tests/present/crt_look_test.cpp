@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/png_reader.h"
 #include "pc/pc.h"
 #include "present/crt_look.h"
 
@@ -52,17 +53,8 @@ struct Fixture {
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> fixtures(4);
   fixtures[0].name = "demo";  // the README's picture of the demo, 320x200 with its palette
-  Rgb demo;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  const std::string path = kGoldens + "demo-picture.png";
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  uint8_t palette[256 * 3] = {};
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, fixtures[0].frame.data(), 0, palette));
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) fixtures[0].dac[i][c] = static_cast<uint8_t>((palette[i * 3 + c] * 63 + 127) / 255);
-  }
+  std::string error;
+  EXPECT_TRUE(ReadIndexedPng(kGoldens + "demo-picture.png", fixtures[0].frame.data(), fixtures[0].dac, error)) << error;
   fixtures[1].name = "grid";  // one-pixel checks of white and black
   fixtures[1].dac[1][0] = fixtures[1].dac[1][1] = fixtures[1].dac[1][2] = 63;
   for (int i = 0; i < kVideoMemorySize; ++i) fixtures[1].frame[i] = ((i % 320) + (i / 320)) % 2;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/png_reader.h"
 #include "pc/pc.h"
 #include "present/crt_look.h"
 
@@ -49,19 +50,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: crt_shader_gl PICTURE.png\n");
     return 2;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
   std::vector<uint8_t> frame(kVideoMemorySize);
-  uint8_t palette[256 * 3] = {};
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  if (!png_image_begin_read_from_file(&image, argv[1]) ||
-      !(image.format = PNG_FORMAT_RGB_COLORMAP, png_image_finish_read(&image, nullptr, frame.data(), 0, palette))) {
-    std::fprintf(stderr, "crt_shader_gl: %s: %s\n", argv[1], image.message);
-    return 2;
-  }
   machine::Dac dac = {};
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) dac[i][c] = static_cast<uint8_t>((palette[i * 3 + c] * 63 + 127) / 255);
+  std::string error;
+  if (!ReadIndexedPng(argv[1], frame.data(), dac, error)) {
+    std::fprintf(stderr, "crt_shader_gl: %s\n", error.c_str());
+    return 2;
   }
 
   constexpr int kMaxWidth = 1920, kMaxHeight = 1200;
