@@ -8,8 +8,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 
-import { serve } from '../serve.mjs';
-import { launchWithProfile, nativeBuild, openPage, pageDir } from './support.mjs';
+import { nativeBuild, servePage } from './support.mjs';
 
 const MODELS = '/usr/share/assimp/models';
 const CASES = [
@@ -20,22 +19,18 @@ const CASES = [
 ];
 
 let dir;
-let server;
-let browser;
+let opened;
 let page;
 const problems = [];
 
 before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'firedemo-convert-model-page-'));
-  server = await serve(pageDir, 0);
-  browser = await launchWithProfile('firedemo-chromium-', { acceptDownloads: true });
-  ({ page } = browser);
-  await openPage(page, server, problems);
+  opened = await servePage(problems, { acceptDownloads: true });
+  ({ page } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await opened?.close();
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 

@@ -9,15 +9,13 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { serve } from '../serve.mjs';
-import { launchWithProfile, nativeBuild, openPage, pageDir } from './support.mjs';
+import { nativeBuild, servePage } from './support.mjs';
 
 const ROLES = { mural: 'mural.uta', text: 'text.uta', chrome: 'chrome.uta' };
 const PICTURES = ['logo', 'rose', 'wizard'];
 
 let dir;
-let server;
-let browser;
+let opened;
 let page;
 const problems = [];
 
@@ -39,15 +37,12 @@ before(async () => {
         '-o', join(dir, `${picture}-${file}`)]);
     }
   }
-  server = await serve(pageDir, 0);
-  browser = await launchWithProfile('firedemo-chromium-', { acceptDownloads: true });
-  ({ page } = browser);
-  await openPage(page, server, problems);
+  opened = await servePage(problems, { acceptDownloads: true });
+  ({ page } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await opened?.close();
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 

@@ -5,8 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { explanation } from '../make_your_own.mjs';
-import { serve } from '../serve.mjs';
-import { launchWithProfile, openPage, pageDir } from './support.mjs';
+import { servePage } from './support.mjs';
 
 const PNG = [0x89, 0x50, 0x4e, 0x47];
 const JPEG = [0xff, 0xd8, 0xff, 0xe0];
@@ -26,21 +25,19 @@ test('pictures are known by their first bytes or their extension, models by thei
   }
 });
 
-let server;
-let browser;
+let opened;
 let page;
 const problems = [];
 
 before(async () => {
-  server = await serve(pageDir, 0);
-  browser = await launchWithProfile('firedemo-chromium-');
-  ({ page } = browser);
-  await openPage(page, server, problems, () => window.firedemo.state === 'running' && window.firedemo.converters.length > 0);
+  opened = await servePage(problems, {
+    ready: () => window.firedemo.state === 'running' && window.firedemo.converters.length > 0,
+  });
+  ({ page } = opened);
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await opened?.close();
 });
 
 const messages = () => page.locator('#messages').textContent();

@@ -11,6 +11,8 @@ import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
+import { serve } from '../serve.mjs';
+
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const webBuild = process.env.FIREDEMO_WEB_BUILD || join(root, 'build-web');
 export const nativeBuild = process.env.FIREDEMO_NATIVE_BUILD || join(root, 'build-web-native');
@@ -159,6 +161,22 @@ export async function openPage(page, server, problems, ready = () => window.fire
   watchProblems(page, problems);
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(ready);
+}
+
+// The page served on a free port and open in a Chromium of its own profile
+// (launchWithProfile's options), as openPage: { page, close }.
+export async function servePage(problems, { ready, ...options } = {}) {
+  const server = await serve(pageDir, 0);
+  let browser;
+  try {
+    browser = await launchWithProfile('firedemo-chromium-', options);
+    await openPage(browser.page, server, problems, ready);
+  } catch (error) {
+    await browser?.close();
+    server.close();
+    throw error;
+  }
+  return { page: browser.page, close: async () => { await browser.close(); server.close(); } };
 }
 
 // An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed
