@@ -37,6 +37,7 @@ constexpr int kPausedWaitMs = 50;
 // this much past its time is skipped (the display shows the last again).
 constexpr int64_t kDrawAheadNs = 2000000;
 constexpr int64_t kScreenshotNoticeNs = 1000000000;  // how long the title says a screenshot was saved
+constexpr int64_t kPointerStillNs = 1000000000;      // the pointer still this long over the window hides
 
 struct WindowState {
   options::Options settings;
@@ -60,6 +61,8 @@ struct WindowState {
   // F12 before the first refresh: the picture taken at the switch still has
   // the BIOS's colours, so the screenshot waits for that refresh.
   bool screenshotWanted = false;
+  bool pointerShown = true;
+  int64_t pointerMovedAt = 0;         // real time
   bool dropText = false;              // the key just pressed had Alt or Super: its text is not typed
   int64_t screenshotNoticeUntil = 0;  // real time
 };
@@ -420,8 +423,16 @@ void OnTextInput(const SDL_TextInputEvent& event) {
   }
 }
 
+// Shown while it moves, hidden once still, also in full screen.
+void ShowPointer(bool shown) {
+  if (shown == win.pointerShown) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  win.pointerShown = shown;
+}
+
 void PumpEvents() {
   ReportScreenshot(false);
+  if (win.pointerShown && RealNow() - win.pointerMovedAt >= kPointerStillNs) ShowPointer(false);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -432,6 +443,10 @@ void PumpEvents() {
         break;
       case SDL_KEYDOWN: OnKeyDown(event.key); break;
       case SDL_TEXTINPUT: OnTextInput(event.text); break;
+      case SDL_MOUSEMOTION:
+        win.pointerMovedAt = RealNow();
+        ShowPointer(true);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.presenter.PaintAllNext();

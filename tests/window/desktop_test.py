@@ -2,6 +2,7 @@
 """firedemo as a desktop program, under Xvfb with xdotool: its command line,
 screenshots, window sizes and shapes, Alt+Enter, no display, and data files
 that are not files."""
+import ctypes
 import os
 import re
 import shutil
@@ -18,6 +19,30 @@ from xvfb import XvfbTestCase
 
 ARGS = None
 DATA_FILES = ("ball.mdl", "chrome.uta", "mural.uta", "text.uta")
+
+
+def pointer_visible(display):
+    """Whether the pointer's image on the display has any pixel that shows (XFixes)."""
+    class CursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                    ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+    x11, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    try:
+        image = xfixes.XFixesGetCursorImage(connection).contents
+        shows = any(image.pixels[i] >> 24 for i in range(image.width * image.height))
+        x11.XFree(ctypes.addressof(image))
+        return shows
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 def read_indexed_png(path):
@@ -281,6 +306,26 @@ class DesktopTest(XvfbTestCase):
             codes = [int(line.split()[1]) for line in f if re.match(r"\d+ \d+$", line)]
         # Alt+J is 0 then 0x24, Alt+1 0 then 0x78, Alt+M 0 then 0x32; Alt+Escape is Escape.
         self.assertEqual(codes, [0, 0x24, 0, 0x78, 0, 0x32, ord("j"), 27])
+
+    def test_the_pointer_hides_when_still_over_the_picture_also_in_full_screen(self):
+        demo = self.start("--window", "960x720")
+        for full in (False, True):
+            with self.subTest(full_screen=full):
+                if full:
+                    xdotool("key", "alt+Return")
+                    time.sleep(0.5)
+                geometry = xdotool("getwindowgeometry", demo.window)
+                x, y = map(int, re.search(r"Position: (\d+),(\d+)", geometry).groups())
+                xdotool("mousemove", str(x + 400), str(y + 300))
+                time.sleep(0.3)
+                self.assertTrue(pointer_visible(self.display))
+                xdotool("mousemove", str(x + 420), str(y + 310))
+                time.sleep(0.3)
+                self.assertTrue(pointer_visible(self.display))  # moving, it stays
+                time.sleep(1.2)
+                self.assertFalse(pointer_visible(self.display))
+        xdotool("key", "Escape")
+        self.assertEqual(demo.wait(), 0)
 
     def test_the_window_keeps_a_minimum_size(self):
         demo = self.start()
