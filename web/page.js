@@ -6,7 +6,11 @@
 'use strict';
 
 (() => {
-  const DATA_NAMES = ['ball.mdl', 'chrome.uta', 'mural.uta', 'text.uta'];
+  // The build's files by the names the page asks for; the data files among
+  // them (data/NAME) are the ones the demo reads, as its scene names them.
+  const assets = JSON.parse(document.getElementById('assets').textContent);
+  const asset = (name) => assets[name];
+  const DATA_NAMES = Object.keys(assets).filter((n) => n.startsWith('data/')).map((n) => n.slice('data/'.length));
   // The most of each data file the demo can read; the rest is never looked
   // at. A texture: an 18-byte header, an identification of up to 255 bytes,
   // up to 65535 colour map entries of 3 bytes and up to 65535 pixels. The
@@ -14,7 +18,7 @@
   // at most 1023 characters, every piece counting as a line.
   const TEXTURE_LIMIT = 18 + 255 + 65535 * 3 + 65535;
   const MODEL_LIMIT = 300 * 1023;
-  const READ_LIMITS = { 'ball.mdl': MODEL_LIMIT, 'chrome.uta': TEXTURE_LIMIT, 'mural.uta': TEXTURE_LIMIT, 'text.uta': TEXTURE_LIMIT };
+  const READ_LIMITS = Object.fromEntries(DATA_NAMES.map((n) => [n, n.endsWith('.mdl') ? MODEL_LIMIT : TEXTURE_LIMIT]));
   const MOST_DROPPED = 100;  // files in one drop; a folder of more is not looked through
   const GRAPHICS_MODE = 0x13;
   const EXTENDED = 256;  // codes from here: 0, then the scan code
@@ -53,9 +57,6 @@
     }
     return -1;
   }
-
-  const assets = JSON.parse(document.getElementById('assets').textContent);
-  const asset = (name) => assets[name];
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
