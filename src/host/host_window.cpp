@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/data_folder.h"
+#include "host/gamepad.h"
 #include "host/screenshot_writer.h"
 #include "host/signals.h"
 #include "host/window.h"
@@ -61,6 +62,7 @@ struct WindowState {
   // F12 before the first refresh: the picture taken at the switch still has
   // the BIOS's colours, so the screenshot waits for that refresh.
   bool screenshotWanted = false;
+  gamepad::Stick stick;  // where the gamepads' left stick was pushed
   bool pointerShown = true;
   int64_t pointerMovedAt = 0;         // real time
   bool dropText = false;              // the key just pressed had Alt or Super: its text is not typed
@@ -203,6 +205,7 @@ void ChooseCadence() {
 void OpenWindow() {
   window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it, no gamepads: the keyboard still works
   int width = 0, height = 0;
   InitialSize(width, height);
   win.windowedWidth = width;
@@ -255,6 +258,7 @@ void CloseWindow() {
   SDL_FreeSurface(win.fallbackSurface);
   win.fallbackSurface = nullptr;
   win.fallback.clear();
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -430,6 +434,15 @@ void ShowPointer(bool shown) {
   win.pointerShown = shown;
 }
 
+void OnGamepad(const SDL_Event& event) {
+  const gamepad::Press press = gamepad::FromEvent(event, win.stick);
+  if (press.action == gamepad::Action::kKey) GiveKey(press.key);
+  if (press.action == gamepad::Action::kPause) {
+    win.player.SetPaused(!win.player.time().Paused(), RealNow());
+    UpdateTitle();
+  }
+}
+
 void PumpEvents() {
   ReportScreenshot(false);
   if (win.pointerShown && RealNow() - win.pointerMovedAt >= kPointerStillNs) ShowPointer(false);
@@ -447,6 +460,9 @@ void PumpEvents() {
         win.pointerMovedAt = RealNow();
         ShowPointer(true);
         break;
+      case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERAXISMOTION: OnGamepad(event); break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.presenter.PaintAllNext();
