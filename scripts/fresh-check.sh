@@ -149,7 +149,7 @@ for _ in $(seq 100); do [ -s /root/xvfb-display ] && break; sleep 0.1; done
 export DISPLAY=":$(cat /root/xvfb-display)"
 bash scripts/run.sh &
 demo=$!
-window="$(timeout 300 xdotool search --sync --onlyvisible --name '^firedemo$' | head -n 1)"
+window="$(timeout 300 xdotool search --sync --onlyvisible --name '^firedemo' | head -n 1)"
 sleep 4
 import -window root /root/run.png
 xdotool windowfocus --sync "$window" key Escape

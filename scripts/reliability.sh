@@ -139,7 +139,7 @@ if [ -x "$root/build/firedemo" ]; then
   (cd "$root/build" && exec "${memcheck[@]}" ./firedemo) &
   demo=$!
   children+=($demo)
-  window="$(timeout 120 xdotool search --sync --onlyvisible --name '^firedemo$' | head -n 1)" || {
+  window="$(timeout 120 xdotool search --sync --onlyvisible --name '^firedemo' | head -n 1)" || {
     echo "reliability: firedemo showed no window under valgrind" >&2
     exit 1
   }
