@@ -194,8 +194,12 @@ test('a finger slides from key to key and onto the corners; off the keys it lets
   await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [await centre('Down and right (m k)')] });
   await page.waitForTimeout(REPEAT_MARGIN_MS);
   await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  // Pressed together, then repeating each on its own clock: a busy machine
+  // may type one key's repeat before the other's.
   const corner = (await typedSince()).slice(2);
-  assert.match(corner, /^(mk){2,}$/);
+  assert.match(corner, /^mk[mk]+$/);
+  const count = (c) => corner.split(c).length - 1;
+  assert.ok(count('m') >= 2 && Math.abs(count('m') - count('k')) <= 1, corner);
   await page.waitForTimeout(200);
   assert.equal((await typedSince()).slice(2), corner, 'a key repeated after the finger was lifted');
 });
