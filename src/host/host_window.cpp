@@ -67,6 +67,8 @@ struct WindowState {
   int64_t pointerMovedAt = 0;         // real time
   bool dropText = false;              // the key just pressed had Alt or Super: its text is not typed
   int64_t screenshotNoticeUntil = 0;  // real time
+  settings::Settings kept;            // the window as it closed, for the next run
+  bool keptValid = false;
 };
 
 WindowState win;
@@ -119,6 +121,21 @@ void InitialSize(int& width, int& height) {
   if (s.windowWidth > 0 || s.scale > 0) {
     std::fprintf(stderr, "firedemo: a %dx%d window is larger than the screen's usable %dx%d: the window is %dx%d\n",
                  askedWidth, askedHeight, usable.w, usable.h, width, height);
+  }
+}
+
+// The place kept from an earlier run, when the window's top left corner
+// still lies on a display: a screen since unplugged leaves it centred.
+void KeptPlace(int width, int height, int& x, int& y) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    const SDL_Point corner = {win.settings.windowX, win.settings.windowY};
+    if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds) &&
+        corner.x + width / 2 < bounds.x + bounds.w && corner.y + height / 2 < bounds.y + bounds.h) {
+      x = corner.x;
+      y = corner.y;
+      return;
+    }
   }
 }
 
@@ -210,8 +227,9 @@ void OpenWindow() {
   InitialSize(width, height);
   win.windowedWidth = width;
   win.windowedHeight = height;
-  win.window = SDL_CreateWindow("firedemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (win.settings.placed) KeptPlace(width, height, x, y);
+  win.window = SDL_CreateWindow("firedemo", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (win.window == nullptr) NoWindow(SDL_GetError());
   window_gpu::Start(win.window);
   ChooseCadence();
@@ -244,11 +262,32 @@ void FinishRecording(const char* how) {
 void StartScreenshot();
 void ReportScreenshot(bool wait);
 
+// The window as it closes, for the next run: out of full screen, its size
+// and place from before.
+void KeepSettings() {
+  settings::Settings& kept = win.kept;
+  kept.fullscreen = FullScreen();
+  if (kept.fullscreen) {
+    kept.x = win.windowedX, kept.y = win.windowedY;
+    kept.width = win.windowedWidth, kept.height = win.windowedHeight;
+  } else {
+    SDL_GetWindowPosition(win.window, &kept.x, &kept.y);
+    SDL_GetWindowSize(win.window, &kept.width, &kept.height);
+  }
+  kept.width = std::max(kept.width, kMinimumWidth);
+  kept.height = std::max(kept.height, kMinimumHeight);
+  kept.placed = true;
+  kept.look = win.presenter.look() == Look::kCrt ? "crt" : "crisp";
+  kept.sync = present::SyncName(win.settings.sync);
+  win.keptValid = true;
+}
+
 void CloseWindow() {
   FinishRecording("Escape read");
   if (win.window == nullptr) return;
   if (win.screenshotWanted) StartScreenshot();  // no refresh came: what the window shows is all there is
   ReportScreenshot(true);
+  KeepSettings();
   window_watchdog::Stop();
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
@@ -636,6 +675,11 @@ bool StartReplayAndRecording(const options::Options& options, const std::string&
 }
 
 int EndStatus(int status) { return win.recordingFailed ? 1 : status; }
+
+bool KeptSettings(settings::Settings& kept) {
+  if (win.keptValid) kept = win.kept;
+  return win.keptValid;
+}
 
 bool Start(const options::Options& options) {
   win.settings = options;

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "files/settings.h"
 #include "programs/options.h"
 
 namespace firedemo::window {
@@ -19,5 +20,8 @@ bool Start(const options::Options& options);
 bool StartReplayAndRecording(const options::Options& options, const std::string& program);
 // The status to exit with: status, or 1 when the recording was not saved.
 int EndStatus(int status);
+// The window's size, place, full screen, look and sync as it closed; false
+// when no window was shown.
+bool KeptSettings(settings::Settings& kept);
 
 }  // namespace firedemo::window

@@ -1,9 +1,11 @@
 // firedemo in a window.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/demo.h"
 #include "files/data_folder.h"
+#include "files/settings.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "present/screenshot.h"
@@ -26,6 +28,45 @@ const firedemo::options::ProgramInfo kProgram = {
     "  - and +               slow motion: 1/2, 1/4, 1/8 speed, and back to 1\n"
     "  L                     the crisp look and the crt look in turn\n"};
 
+// The settings kept from earlier runs, as options before the command line's
+// own, which then override them. A file that cannot be used is named and
+// passed over.
+void ApplyKeptSettings(int argc, char** argv, firedemo::options::Options& options) {
+  using namespace firedemo;
+  settings::Settings kept;
+  std::string error;
+  if (!settings::Read(settings::Path(), kept, error)) {
+    std::fprintf(stderr, "firedemo: %s; the settings in it are not used\n", error.c_str());
+    return;
+  }
+  std::vector<std::string> args = {argv[0]};
+  if (kept.width > 0) args.push_back("--window=" + std::to_string(kept.width) + "x" + std::to_string(kept.height));
+  if (kept.fullscreen) args.push_back("--fullscreen");
+  if (!kept.look.empty()) args.push_back("--look=" + kept.look);
+  if (!kept.sync.empty()) args.push_back("--sync=" + kept.sync);
+  args.insert(args.end(), argv + 1, argv + argc);
+  std::vector<const char*> pointers;
+  for (const std::string& arg : args) pointers.push_back(arg.c_str());
+  options::Options merged;
+  // Settings parsed as the file gives them pass the command line's checks,
+  // and the command line alone passed them.
+  if (!options::Parse(kProgram, static_cast<int>(pointers.size()), pointers.data(), merged, error)) return;
+  merged.placed = kept.placed;
+  merged.windowX = kept.x;
+  merged.windowY = kept.y;
+  options = merged;
+}
+
+void KeepSettings() {
+  using namespace firedemo;
+  settings::Settings kept;
+  std::string error;
+  const std::string path = settings::Path();
+  if (path.empty() || !window::KeptSettings(kept)) return;
+  if (!settings::Write(path, kept, error))
+    std::fprintf(stderr, "firedemo: the window's settings were not kept: %s\n", error.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +74,7 @@ int main(int argc, char** argv) {
   options::Options options;
   const int status = options::ReadCommandLine(kProgram, argc, argv, options);
   if (status >= 0) return status;
+  if (!options.noConfig) ApplyKeptSettings(argc, argv, options);
   options.screenshots = data_folder::Absolute(options.screenshots);
   std::string reason;
   if (!host::CheckScreenshotFolder(options.screenshots, reason)) {
@@ -55,5 +97,7 @@ int main(int argc, char** argv) {
   // with its recording finished.
   host::EndRunOnSignals(kProgram.name);
   if (!window::Start(options)) return host::RunStatus(1);
-  return window::EndStatus(host::RunStatus(RunDemo()));
+  const int ended = host::RunStatus(RunDemo());
+  if (!options.noConfig && ended == 0) KeepSettings();
+  return window::EndStatus(ended);
 }

@@ -274,6 +274,11 @@ const Entry kEntries[] = {
    TakeRefresh},
   {"--look", "crisp|crt", kCapture, "--video's look: crisp (default) or crt, as a VGA\nmonitor showed the pictures (not --lossless)",
    TakeLook},
+  {"--no-config", nullptr, kWindow,
+   "neither read nor write the settings kept between runs\n"
+   "(the window's size, place, full screen, look and sync,\n"
+   "in $XDG_CONFIG_HOME/firedemo/settings)",
+   [](const std::string&, Options& o, std::string&) { return o.noConfig = true; }},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},
   {"--record", "FILE", kWindow,

@@ -39,7 +39,10 @@ struct Options {
   bool fullscreen = false;
   int windowWidth = 0, windowHeight = 0;  // --window; 0: chosen by the program
   int scale = 0;                          // --scale; 0: not given
-  bool integer = false;                   // whole scale factors only
+  bool placed = false;                    // where the settings file put it
+  int windowX = 0, windowY = 0;
+  bool noConfig = false;  // --no-config: the settings file neither read nor written
+  bool integer = false;   // whole scale factors only
   Aspect aspect = Aspect::k4x3;
   // The window and the capture tool's video: --sync, which picture each
   // refresh of the display (or picture of the video) shows.

@@ -334,6 +334,45 @@ class DesktopTest(XvfbTestCase):
         geometry = xdotool("getwindowgeometry", demo.window)
         self.assertIn("320x200", geometry)
 
+    def test_settings_are_kept_between_runs_the_command_line_overrides_and_no_config_ignores_them(self):
+        settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "firedemo", "settings")
+
+        def run(*args, resize=None, keys=()):
+            demo = self.start(*args)
+            time.sleep(0.3)
+            geometry = xdotool("getwindowgeometry", demo.window)
+            if resize:
+                xdotool("windowsize", "--sync", demo.window, *resize)
+                time.sleep(0.4)
+            for key in (*keys, "Escape"):
+                xdotool("key", key)
+            self.assertEqual(demo.wait(), 0)
+            return geometry, demo.proc.stderr.read().decode()
+
+        def kept():
+            with open(settings) as f:
+                return f.read()
+
+        run(resize=("800", "600"), keys=("l",))  # l: the crt look
+        self.assertIn("window 800x600\n", kept())
+        self.assertIn("look crt\n", kept())
+        geometry, _ = run()
+        self.assertIn("Geometry: 800x600", geometry)
+        geometry, _ = run("--window", "640x480", "--look", "crisp")
+        self.assertIn("Geometry: 640x480", geometry)
+        self.assertIn("window 640x480\n", kept())
+        self.assertIn("look crisp\n", kept())
+        before = kept()
+        geometry, _ = run("--no-config", resize=("700", "500"))
+        self.assertIn("Geometry: 1280x960", geometry)
+        self.assertEqual(kept(), before)
+        with open(settings, "w") as f:
+            f.write("window 640x480\nsync sometimes\n")
+        geometry, errors = run()
+        self.assertIn("Geometry: 1280x960", geometry)
+        self.assertIn(f"firedemo: {settings}: line 2: sync 'sometimes' is none of auto, exact, every, blend; "
+                      "the settings in it are not used", errors)
+
     def test_alt_enter_twice_comes_back_to_the_same_size_and_picture_and_host_keys_stay_out(self):
         vram, dac = captured_record(10)
         folder = self.temp_folder()

@@ -43,6 +43,7 @@ def paused_picture(demo):
 
 class RecordingTest(XvfbTestCase):
     def setUp(self):
+        super().setUp()
         self.dir = tempfile.mkdtemp(prefix="firedemo-recording-")
         self.addCleanup(shutil.rmtree, self.dir, True)
 

@@ -1,7 +1,9 @@
 """Starts an Xvfb server of its own on a free display, for the window tests and
 the window benchmarks."""
 import os
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 
@@ -29,8 +31,22 @@ class XvfbTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.xvfb, cls.display = start_xvfb()
+        # The window keeps its settings between runs: each test starts with none kept, in a folder of
+        # the class's own (set before the classes copy the environment).
+        cls.config_home = tempfile.TemporaryDirectory()
+        cls.old_config_home = os.environ.get("XDG_CONFIG_HOME")
+        os.environ["XDG_CONFIG_HOME"] = cls.config_home.name
+
+    def setUp(self):
+        super().setUp()
+        shutil.rmtree(os.path.join(self.config_home.name, "firedemo"), ignore_errors=True)
 
     @classmethod
     def tearDownClass(cls):
         cls.xvfb.terminate()
         cls.xvfb.wait()
+        if cls.old_config_home is None:
+            os.environ.pop("XDG_CONFIG_HOME", None)
+        else:
+            os.environ["XDG_CONFIG_HOME"] = cls.old_config_home
+        cls.config_home.cleanup()
