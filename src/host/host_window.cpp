@@ -273,6 +273,10 @@ void KeepSettings() {
   } else {
     SDL_GetWindowPosition(win.window, &kept.x, &kept.y);
     SDL_GetWindowSize(win.window, &kept.width, &kept.height);
+    // The frame's corner: a window manager puts the frame where the next
+    // run asks, so the picture's corner would move down by the title bar.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(win.window, &top, &left, nullptr, nullptr) == 0) kept.x -= left, kept.y -= top;
   }
   kept.width = std::max(kept.width, kMinimumWidth);
   kept.height = std::max(kept.height, kMinimumHeight);

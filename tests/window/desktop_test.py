@@ -511,6 +511,23 @@ class WindowManagerTest(XvfbTestCase):
                                env=dict(os.environ, DISPLAY=self.display), timeout=10).stdout
         return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
+    def test_a_kept_place_stays_put_run_after_run_under_a_window_manager(self):
+        settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "firedemo", "settings")
+        places = []
+        for run in range(3):
+            demo = Demo(self.display, ["--window", "640x480"])
+            self.addCleanup(demo.close)
+            time.sleep(0.5)
+            if run == 0:
+                xdotool("windowmove", "--sync", demo.window, "300", "200")
+                time.sleep(0.4)
+            xdotool("windowfocus", "--sync", demo.window)
+            xdotool("key", "Escape")
+            self.assertEqual(demo.wait(), 0)
+            with open(settings) as f:
+                places.append(re.search(r"^place (.*)$", f.read(), re.M).group(1))
+        self.assertEqual(places, [places[0]] * 3)
+
     def test_full_screen_and_back_keeps_a_maximized_window_maximized(self):
         demo = Demo(self.display, ["--window", "960x720"])
         self.addCleanup(demo.close)
