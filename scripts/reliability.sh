@@ -136,7 +136,8 @@ if [ -x "$root/build/firedemo" ]; then
   children+=($!)
   for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
-  (cd "$root/build" && exec "${memcheck[@]}" ./firedemo) &
+  # --no-config: the same run whatever window settings this machine keeps.
+  (cd "$root/build" && exec "${memcheck[@]}" ./firedemo --no-config) &
   demo=$!
   children+=($demo)
   window="$(timeout 120 xdotool search --sync --onlyvisible --name '^firedemo' | head -n 1)" || {
