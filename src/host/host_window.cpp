@@ -125,15 +125,16 @@ void InitialSize(int& width, int& height) {
 }
 
 // The place kept from an earlier run, when the window's top left corner
-// still lies on a display: a screen since unplugged leaves it centred.
+// still lies on a display: a screen since unplugged leaves it centred. The
+// window is moved in as far as it must to lie wholly on that display (kept
+// from a larger screen, it would hang over the edge).
 void KeptPlace(int width, int height, int& x, int& y) {
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
     const SDL_Point corner = {win.settings.windowX, win.settings.windowY};
-    if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds) &&
-        corner.x + width / 2 < bounds.x + bounds.w && corner.y + height / 2 < bounds.y + bounds.h) {
-      x = corner.x;
-      y = corner.y;
+    if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+      x = std::max(bounds.x, std::min(corner.x, bounds.x + bounds.w - width));
+      y = std::max(bounds.y, std::min(corner.y, bounds.y + bounds.h - height));
       return;
     }
   }

@@ -54,6 +54,8 @@ class PackagingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="firedemo-install-")
+        # The installed window keeps its settings here, not in the user's own folder.
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(cls.work, "config")
         cls.prefix = os.path.join(cls.work, "prefix")
         run("cmake", "--install", ARGS.build, "--prefix", cls.prefix)
         cls.empty = os.path.join(cls.work, "empty")

@@ -372,6 +372,11 @@ class DesktopTest(XvfbTestCase):
         self.assertIn("Geometry: 1280x960", geometry)
         self.assertIn(f"firedemo: {settings}: line 2: sync 'sometimes' is none of auto, exact, every, blend; "
                       "the settings in it are not used", errors)
+        # A place kept from a larger screen: the window is moved in to lie wholly on this one (1920x1200).
+        with open(settings, "w") as f:
+            f.write("window 1280x960\nplace 1500,1100\n")
+        geometry, _ = run()
+        self.assertIn("Position: 640,240", geometry)
 
     def test_alt_enter_twice_comes_back_to_the_same_size_and_picture_and_host_keys_stay_out(self):
         vram, dac = captured_record(10)

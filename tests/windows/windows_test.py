@@ -29,8 +29,9 @@ DISPLAY = None  # one X server for every Wine program of the run: Wine's desktop
 
 
 def wine_env(**extra):
+    # XDG_CONFIG_HOME: the window keeps its settings in the test's folder, not the user's.
     return dict(os.environ, WINEPREFIX=ARGS.wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                DISPLAY=DISPLAY, **extra)
+                DISPLAY=DISPLAY, XDG_CONFIG_HOME=os.path.join(ARGS.wine_prefix, "config"), **extra)
 
 
 def wine(*args, cwd=None, timeout=120, **extra):
