@@ -126,8 +126,10 @@ else
 fi
 
 say "5/5 valgrind memcheck"
+# --child-silent-after-fork: libdbus forks a child to look for dbus-launch,
+# which holds our threads' memory without the threads and exits at once.
 memcheck=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect
-          --suppressions="$scratch/valgrind.supp")
+          --child-silent-after-fork=yes --suppressions="$scratch/valgrind.supp")
 "${memcheck[@]}" "$root/build/firedemo-capture" --data "$root/build" --frames 50 --raw "$scratch/run.raw" \
   --png "$scratch/png" --gif "$scratch/run.gif" --rgb "$scratch/run.rgb"
 took "valgrind: firedemo-capture --frames 50 clean"
@@ -137,7 +139,9 @@ if [ -x "$root/build/firedemo" ]; then
   for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
   # --no-config: the same run whatever window settings this machine keeps.
-  (cd "$root/build" && exec "${memcheck[@]}" ./firedemo --no-config) &
+  # SDL's own software renderer for the window's GPU path: Mesa's drivers,
+  # which it would otherwise try, leak and are unloaded before the check.
+  (cd "$root/build" && SDL_RENDER_DRIVER=software exec "${memcheck[@]}" ./firedemo --no-config) &
   demo=$!
   children+=($demo)
   window="$(timeout 120 xdotool search --sync --onlyvisible --name '^firedemo' | head -n 1)" || {
