@@ -176,6 +176,13 @@ generate() {
 
 pids=()
 for t in "${targets[@]}"; do
+  if [ "$t" = windows ]; then
+    # One Wine program at a time: several started at once on a busy machine
+    # have lost one's output.
+    { generate "$t"; compare "$t" "$scratch/project"; compare "$t" "$scratch/hostile"; } &
+    pids+=($!)
+    continue
+  fi
   generate "$t" &
   pids+=($!)
   for data in "$scratch/project" "$scratch/hostile"; do
