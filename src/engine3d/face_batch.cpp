@@ -11,6 +11,7 @@
 
 #include "engine3d/engine.h"
 #include "engine3d/visibility.h"
+#include "image/vector_inline.h"
 
 // The kernels are written once in the compilers' portable vector types;
 // x86-64 builds also compile them for AVX2, taken when the processor has it.
@@ -53,21 +54,9 @@ typedef int32_t Ints __attribute__((vector_size(16)));
 typedef uint32_t Unsigneds __attribute__((vector_size(16)));
 typedef int16_t Shorts __attribute__((vector_size(8)));
 
-// The lane helpers are always inlined, so no vector crosses a call: the
-// compilers' note that 32-byte vectors pass differently with and without
-// AVX does not apply.
-#define FIREDEMO_LANES inline __attribute__((always_inline))
-#if defined(__clang__)
-#if __has_warning("-Wpsabi")
-#pragma clang diagnostic ignored "-Wpsabi"
-#endif
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 // Every lane x (x - +0.0 is x, -0.0 included).
 template <typename Doubles>
-FIREDEMO_LANES Doubles Splat(double x) {
+FIREDEMO_VECTOR_INLINE Doubles Splat(double x) {
   return x - Doubles{};
 }
 
@@ -75,7 +64,7 @@ FIREDEMO_LANES Doubles Splat(double x) {
 // by lane form, but two halves (or one lane at a time) of
 // __builtin_convertvector; Clang makes one of that, but lanes of this.
 template <int L, size_t... I>
-FIREDEMO_LANES typename Lanes<L>::Doubles Widen(Ints v, std::index_sequence<I...>) {
+FIREDEMO_VECTOR_INLINE typename Lanes<L>::Doubles Widen(Ints v, std::index_sequence<I...>) {
 #if defined(__clang__)
   return __builtin_convertvector(__builtin_shufflevector(v, v, I...), typename Lanes<L>::Doubles);
 #else
@@ -83,13 +72,13 @@ FIREDEMO_LANES typename Lanes<L>::Doubles Widen(Ints v, std::index_sequence<I...
 #endif
 }
 template <int L>
-FIREDEMO_LANES typename Lanes<L>::Doubles Widen(Ints v) {
+FIREDEMO_VECTOR_INLINE typename Lanes<L>::Doubles Widen(Ints v) {
   return Widen<L>(v, std::make_index_sequence<L>());
 }
 
 // L values from p, the other lanes 0: one load of their bytes.
 template <int L>
-FIREDEMO_LANES Ints LoadInts(const int32_t* p) {
+FIREDEMO_VECTOR_INLINE Ints LoadInts(const int32_t* p) {
   typedef uint64_t Words __attribute__((vector_size(16)));
   Words words = {};
   std::memcpy(&words, p, Lanes<L>::kInts);
@@ -97,30 +86,30 @@ FIREDEMO_LANES Ints LoadInts(const int32_t* p) {
 }
 
 template <int L>
-FIREDEMO_LANES typename Lanes<L>::Doubles LoadLanes(const int32_t* p) {
+FIREDEMO_VECTOR_INLINE typename Lanes<L>::Doubles LoadLanes(const int32_t* p) {
   return Widen<L>(LoadInts<L>(p));
 }
 
 // fabs of every lane.
 template <typename Doubles, size_t... I>
-FIREDEMO_LANES Doubles Abs(Doubles v, std::index_sequence<I...>) {
+FIREDEMO_VECTOR_INLINE Doubles Abs(Doubles v, std::index_sequence<I...>) {
   return Doubles{std::fabs(v[I])...};
 }
 template <typename Doubles>
-FIREDEMO_LANES Doubles Abs(Doubles v) {
+FIREDEMO_VECTOR_INLINE Doubles Abs(Doubles v) {
   return Abs(v, std::make_index_sequence<sizeof(Doubles) / sizeof(double)>());
 }
 
 // A comparison's lanes as a Mask.
 template <int L, typename Compared>
-FIREDEMO_LANES typename Lanes<L>::Mask AsMask(Compared compared) {
+FIREDEMO_VECTOR_INLINE typename Lanes<L>::Mask AsMask(Compared compared) {
   return reinterpret_cast<typename Lanes<L>::Mask>(compared);
 }
 
 // True when every lane is set: of four, the two halves of the mask
 // together first, then the two 64-bit lanes.
 template <int L>
-FIREDEMO_LANES bool AllLanes(typename Lanes<L>::Mask m) {
+FIREDEMO_VECTOR_INLINE bool AllLanes(typename Lanes<L>::Mask m) {
   typedef uint64_t Words __attribute__((vector_size(16)));
   Words words;
   if constexpr (L == 4) {
@@ -134,7 +123,7 @@ FIREDEMO_LANES bool AllLanes(typename Lanes<L>::Mask m) {
 
 // Bit j for each lane j not set.
 template <int L>
-FIREDEMO_LANES int UnsetBits(typename Lanes<L>::Mask m) {
+FIREDEMO_VECTOR_INLINE int UnsetBits(typename Lanes<L>::Mask m) {
   int bits = 0;
   for (int j = 0; j < L; ++j) bits |= static_cast<int>(~m[2 * j] & 1) << j;
   return bits;
@@ -145,8 +134,8 @@ FIREDEMO_LANES int UnsetBits(typename Lanes<L>::Mask m) {
 // 32 bits), which *sure marks; the others hold any value, to be formed
 // again. Only the low 16 bits are kept, by the callers.
 template <int L>
-FIREDEMO_LANES Ints TruncateLanes(typename Lanes<L>::Doubles value, typename Lanes<L>::Doubles margin,
-                                  typename Lanes<L>::Mask* sure) {
+FIREDEMO_VECTOR_INLINE Ints TruncateLanes(typename Lanes<L>::Doubles value, typename Lanes<L>::Doubles margin,
+                                          typename Lanes<L>::Mask* sure) {
   using Doubles = typename Lanes<L>::Doubles;
   using Mask = typename Lanes<L>::Mask;
   const Doubles nearest = (value + 0x1.8p52) - 0x1.8p52;
@@ -173,13 +162,13 @@ FIREDEMO_LANES Ints TruncateLanes(typename Lanes<L>::Doubles value, typename Lan
 }
 
 // The low 16 bits, with their sign.
-FIREDEMO_LANES Ints Low16(Ints v) { return reinterpret_cast<Ints>(reinterpret_cast<Unsigneds>(v) << 16) >> 16; }
+FIREDEMO_VECTOR_INLINE Ints Low16(Ints v) { return reinterpret_cast<Ints>(reinterpret_cast<Unsigneds>(v) << 16) >> 16; }
 
 // The low 16 bits of L lanes stored, by one conversion; but for two lanes
 // on SSE2 without SSE4, where 32-bit lanes narrow by a chain of unpackings,
 // one by one (a projection 0.85 us against 0.59 us).
 template <int L>
-FIREDEMO_LANES void StoreLow16(int16_t* to, Ints v) {
+FIREDEMO_VECTOR_INLINE void StoreLow16(int16_t* to, Ints v) {
 #if defined(__SSE2__) && !defined(__SSE4_1__)
   if constexpr (L == 2) {
     to[0] = static_cast<int16_t>(v[0]);
@@ -224,7 +213,7 @@ void FinishTurn(const TurnRedo* redo, int16_t redos, const int32_t* oldA, const 
 // kept aside), as are the lanes past the last group: no call in the loop,
 // so its constants stay in registers.
 template <int L>
-FIREDEMO_LANES void TurnLanes(int32_t* a, int32_t* b, int16_t n, double c, double s) {
+FIREDEMO_VECTOR_INLINE void TurnLanes(int32_t* a, int32_t* b, int16_t n, double c, double s) {
   using Doubles = typename Lanes<L>::Doubles;
   using Mask = typename Lanes<L>::Mask;
   const double minusS = -s;  // negating a product is exact
@@ -283,7 +272,7 @@ void FinishProjection(const FaceBatch& batch, int16_t* sx, int16_t* sy, const Pr
 // truncation is formed by them after the loop, as are the lanes past the
 // last group.
 template <int L>
-FIREDEMO_LANES void ProjectLanes(const FaceBatch& batch, int16_t* sx, int16_t* sy, int16_t n) {
+FIREDEMO_VECTOR_INLINE void ProjectLanes(const FaceBatch& batch, int16_t* sx, int16_t* sy, int16_t n) {
   using Doubles = typename Lanes<L>::Doubles;
   using Mask = typename Lanes<L>::Mask;
   const double scale = focal;

@@ -15,6 +15,7 @@
 
 #include "display/video.h"
 #include "image/image_table.h"
+#include "image/vector_inline.h"
 
 namespace firedemo {
 
@@ -154,27 +155,16 @@ void DrawImageScaled(int16_t slot, int16_t x, int16_t y, int16_t scale, int16_t 
 
 namespace {
 
-// The vector helpers are always inlined, so no vector crosses a call: the
-// compilers' note that 32-byte vectors pass differently with and without
-// AVX does not apply.
-#if defined(__clang__)
-#if __has_warning("-Wpsabi")
-#pragma clang diagnostic ignored "-Wpsabi"
-#endif
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 // The bytes of a vector in reverse order.
 template <typename Bytes, size_t... I>
-inline __attribute__((always_inline)) Bytes Reversed(Bytes v, std::index_sequence<I...>) {
+FIREDEMO_VECTOR_INLINE Bytes Reversed(Bytes v, std::index_sequence<I...>) {
   return __builtin_shufflevector(v, v, (sizeof...(I) - 1 - I)...);
 }
 
 // Columns from c while c + N <= end, N bytes at a time reversed into place
 // across the axis; returns the column it stopped at.
 template <int N>
-inline __attribute__((always_inline)) int16_t ReverseRuns(uint8_t* line, int16_t c, int16_t end, int16_t axis) {
+FIREDEMO_VECTOR_INLINE int16_t ReverseRuns(uint8_t* line, int16_t c, int16_t end, int16_t axis) {
   typedef uint8_t Bytes __attribute__((vector_size(N)));
   for (; c + N <= end; c = static_cast<int16_t>(c + N)) {
     Bytes bytes;
@@ -198,8 +188,8 @@ constexpr int kMirrorRun = 8;
 // mirrored: columns first..reversedEnd-1 by runs (widest first), then the
 // rest to end one by one, in order.
 template <int N>
-inline __attribute__((always_inline)) void MirrorRows(int16_t yStart, int16_t yEnd, int16_t first, int16_t reversedEnd,
-                                                      int16_t end, int16_t axis) {
+FIREDEMO_VECTOR_INLINE void MirrorRows(int16_t yStart, int16_t yEnd, int16_t first, int16_t reversedEnd, int16_t end,
+                                       int16_t axis) {
   int16_t row = yStart;
   do {
     if (first < end && row >= 0 && row < kScreenHeight) {
