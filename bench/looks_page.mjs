@@ -58,7 +58,7 @@ for (let run = 0; run < RUNS; ++run) {
         const from = { renderer: cpuTicks('renderer'), gpu: cpuTicks('gpu-process') };
         await browser.page.waitForTimeout(SECONDS * 1000);
         const size = await browser.page.evaluate(() => {
-          const shown = document.querySelector('canvas.crt:not([hidden])') || document.getElementById('canvas');
+          const shown = document.querySelector('canvas.webgl:not([hidden])') || document.getElementById('canvas');
           return [shown.width, shown.height];
         });
         const key = `${width}x${height} ${look}`;

@@ -148,7 +148,7 @@ EM_JS(int, PageStopAsked, (), {
   return Module.stopRequested ? 1 : 0;
 });
 
-// The look the page asks for (web/crt_look.js): 0 crisp, 1 crt through WebGL, 2 crt in software.
+// The look the page asks for and where it draws it (web/crt_look.js): a PageLookMode.
 EM_JS(int, PageLook, (), { return globalThis.firedemoLook ? firedemoLook.mode() : 0; });
 
 EM_JS(double, PagePixelRatio, (), { return globalThis.devicePixelRatio || 1; });
@@ -169,19 +169,37 @@ EM_JS(void, PageCrtDraw, (const uint32_t* rgba, int width, int height), {
   firedemoLook.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), width, height);
 });
 
-EM_JS(void, PageCrtShow, (int webgl), { if (globalThis.firedemoLook) firedemoLook.show(!!webgl); });
+// Which canvas shows: the WebGL one or the 2D one.
+EM_JS(void, PageShowWebGl, (int webgl), { if (globalThis.firedemoLook) firedemoLook.show(!!webgl); });
+
+// The crisp look through WebGL (web/crisp_look.js): the picture's indices, the earlier one's (blend) and both
+// palettes (256 x 2 RGBA), each null when the textures hold it already.
+EM_JS(void, PageCrispDraw, (const uint8_t* picture, const uint8_t* earlier, const uint32_t* colours,
+                            double earlierShare, int width, int height, int x, int y, int boxWidth, int boxHeight), {
+  const size = 320 * 200;
+  firedemoCrisp.draw(picture ? HEAPU8.subarray(picture, picture + size) : null,
+                     earlier ? HEAPU8.subarray(earlier, earlier + size) : null,
+                     colours ? HEAPU8.subarray(colours, colours + 256 * 2 * 4) : null,
+                     earlierShare, width, height, x, y, boxWidth, boxHeight);
+});
 
 EM_JS(void, PageStats, (double frames, double refreshes), {
   if (Module.onStats) Module.onStats(frames, refreshes);
 });
 // clang-format on
 
+// Where the page draws the look (PageLook's answer).
+enum PageLookMode { kCrisp2d = 0, kCrtWebGl = 1, kCrtSoftware = 2, kCrispWebGl = 3 };
+
 struct WebState {
   int64_t lastYield = 0;
   Presenter presenter;
-  int look = -1;                 // PageLook's answer for the picture on the canvas
-  int webgl = -1;                // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
-  std::vector<uint32_t> source;  // the picture in its colours, for the shader
+  int look = -1;                  // the PageLookMode of the picture on the canvas
+  int webgl = -1;                 // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
+  std::vector<uint32_t> source;   // the picture in its colours, for the crt look's shader
+  uint32_t colours[2][256] = {};  // the crisp look's palettes through WebGL: the picture's, the earlier one's
+  int64_t drawnRefresh = -1;      // the crisp look through WebGL: the refresh and the mix last drawn
+  double drawnShare = 0;
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // RGBA, width x height
   Player player;                // pause, step, slow motion, the replay, the keys
@@ -189,6 +207,7 @@ struct WebState {
   double displayHz = 0;         // measured or asked; 0: not yet known
   bool onRefreshes = false;     // painted on the display's refreshes, not the VGA's
   std::string cadenceText;
+  std::string syncName;   // the mode the page asked for, as the cadence was chosen
   bool running = false;   // in mode 13h, between start-up and shut-down
   bool stopped = false;   // the page asked for the end
   std::string recording;  // the text last given to the page
@@ -209,30 +228,42 @@ void TellViewerState() {
                   web.player.replaying() ? 1 : 0, web.cadenceText.c_str());
 }
 
-// The cadence for the display's refresh once it is known, again when it
-// changes by more than a measurement's spread. The 2D canvas mixes no
-// pictures: blend shows the one current there.
-void ChooseCadence() {
-  const double hz = PageDisplayHz();
-  if (hz <= 0 || (web.displayHz > 0 && std::fabs(hz - web.displayHz) < web.displayHz * 0.01)) return;
-  web.displayHz = hz;
-  char name[16] = {};
-  PageSyncName(name, sizeof name);
-  present::Sync sync = present::Sync::kAuto;
-  present::ParseSync(name, sync);
-  web.cadence = present::ChooseCadence(sync, hz);
-  if (web.cadence.mode == present::Sync::kBlend) web.cadence.mode = present::Sync::kExact;
-  web.onRefreshes = true;
-  web.player.SetRate(web.cadence.speed, RealNow());
+// Blend mixes pictures only where the crisp look draws through WebGL; elsewhere the page shows the picture current.
+present::Sync SyncShown() {
+  return web.cadence.mode == present::Sync::kBlend && web.look != kCrispWebGl ? present::Sync::kExact
+                                                                              : web.cadence.mode;
+}
+
+// The cadence's mode and rate, in the viewer's state.
+void DescribeCadence() {
+  if (!web.onRefreshes) return;
   char text[80];
-  if (web.cadence.speed != 1) {
-    std::snprintf(text, sizeof text, "%s at %.4g Hz: %.0f%% speed", present::SyncName(web.cadence.mode), hz,
-                  web.cadence.speed * 100);
-  } else {
-    std::snprintf(text, sizeof text, "%s at %.4g Hz", present::SyncName(web.cadence.mode), hz);
+  const int size = std::snprintf(text, sizeof text, "%s at %.4g Hz", present::SyncName(SyncShown()), web.displayHz);
+  if (web.cadence.speed != 1 && size > 0 && size < static_cast<int>(sizeof text)) {
+    std::snprintf(text + size, sizeof text - size, ": %.0f%% speed", web.cadence.speed * 100);
   }
+  if (web.cadenceText == text) return;
   web.cadenceText = text;
   TellViewerState();
+}
+
+// The cadence for the display's refresh once it is known, again when it
+// changes by more than a measurement's spread or the page asks for another
+// mode.
+void ChooseCadence() {
+  const double hz = PageDisplayHz();
+  char name[16] = {};
+  PageSyncName(name, sizeof name);
+  const bool sameRate = web.displayHz > 0 && std::fabs(hz - web.displayHz) < web.displayHz * 0.01;
+  if (hz <= 0 || (sameRate && web.syncName == name)) return;
+  if (!sameRate) web.displayHz = hz;
+  web.syncName = name;
+  present::Sync sync = present::Sync::kAuto;
+  present::ParseSync(name, sync);
+  web.cadence = present::ChooseCadence(sync, web.displayHz);
+  web.onRefreshes = true;
+  web.player.SetRate(web.cadence.speed, RealNow());
+  DescribeCadence();
 }
 
 // The session so far, as a recording; its last line says where it stands.
@@ -245,19 +276,48 @@ const std::string& RecordingText() {
   return web.recording;
 }
 
-// The look the page asks for; the crt look through WebGL where it is there, else in software on the 2D canvas.
+// The look the page asks for, through WebGL where it draws there, else on the 2D canvas.
 void TakeLook() {
   int look = PageLook();
-  if (look == 1 && web.webgl < 0) {
+  if (look == kCrtWebGl && web.webgl < 0) {
     const char* source = CrtShaderSource();
     web.webgl = PageCrtSetUp(source, static_cast<int>(std::strlen(source)));
   }
-  if (look == 1 && web.webgl == 0) look = 2;
+  if (look == kCrtWebGl && web.webgl == 0) look = kCrtSoftware;
   if (look == web.look) return;
-  web.presenter.SetLook(look == 0 ? Look::kCrisp : Look::kCrt);
+  web.presenter.SetLook(look == kCrisp2d || look == kCrispWebGl ? Look::kCrisp : Look::kCrt);
   web.presenter.PaintAllNext();  // the canvas shown, or the 2D one's pixels, are another look's
-  PageCrtShow(look == 1 ? 1 : 0);
+  web.drawnRefresh = -1;
+  PageShowWebGl(look == kCrtWebGl || look == kCrispWebGl ? 1 : 0);
   web.look = look;
+  DescribeCadence();
+}
+
+// The crisp look through WebGL: the textures given what changed; in blend on the display's refreshes, the two
+// pictures around the moment mixed by time (the demo running late has only the later one; paused, the picture).
+void DrawCrisp(int width, int height) {
+  const Presenter::Painted painted = web.presenter.Changes(width, height);
+  double share = 0;
+  const bool blend = SyncShown() == present::Sync::kBlend && web.onRefreshes;
+  if (blend && !web.player.time().Paused()) {
+    // The cadence counts from the switch into mode 13h.
+    const int64_t time = web.player.time().Now(RealNow()) - machine::LineStart(0);
+    const present::Shown shown = present::ShownAt(web.cadence, time);
+    if (shown.next == web.presenter.refresh() && shown.next != shown.picture) share = 1 - shown.weight;
+  }
+  // Blend's earlier picture is the refresh before the last, which moves on with every refresh.
+  const bool upload = painted != Presenter::Painted::kNothing || (blend && web.drawnRefresh != web.presenter.refresh());
+  if (!upload && share == web.drawnShare) return;
+  if (upload) {
+    web.presenter.Palette(false, web.colours[0], kImageDataFormat);
+    web.presenter.Palette(true, web.colours[1], kImageDataFormat);
+  }
+  PageCrispDraw(upload ? web.presenter.Indices(false) : nullptr,
+                upload && blend ? web.presenter.Indices(true) : nullptr, upload ? web.colours[0] : nullptr, share,
+                width, height, web.presenter.boxX(), web.presenter.boxY(), web.presenter.boxWidth(),
+                web.presenter.boxHeight());
+  web.drawnRefresh = web.presenter.refresh();
+  web.drawnShare = share;
 }
 
 void Paint() {
@@ -265,12 +325,14 @@ void Paint() {
   PageCanvasSize(&width, &height);
   TakeLook();
   web.presenter.SetPixelRatio(PagePixelRatio());
-  if (width != web.width || height != web.height) {
-    web.width = width;
-    web.height = height;
-    web.pixels.resize(static_cast<size_t>(width) * height * 4);
+  web.width = width;
+  web.height = height;
+  if (web.look == kCrispWebGl) {
+    DrawCrisp(width, height);
+    return;
   }
-  if (web.look == 1) {
+  web.pixels.resize(static_cast<size_t>(width) * height * 4);
+  if (web.look == kCrtWebGl) {
     web.source.resize(kVideoMemorySize);
     const Presenter::Painted painted = web.presenter.PaintSource(web.source.data(), width, height, kImageDataFormat);
     if (painted == Presenter::Painted::kNothing) return;
@@ -333,7 +395,7 @@ void EnterMode(uint8_t mode) {
     TellViewerState();
   } else {
     PageStopWatching();
-    PageCrtShow(0);
+    PageShowWebGl(0);
     web.look = -1;  // shown again on the next start
     PageClear();
     const std::string& text = RecordingText();
@@ -342,8 +404,8 @@ void EnterMode(uint8_t mode) {
   PageMode(mode);
 }
 
-void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
-  web.presenter.Take(videoMemory, dac, machine::KeyChecks());
+void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+  web.presenter.Take(videoMemory, dac, machine::KeyChecks(), first, last);
   if (!web.onRefreshes) Paint();  // on the display's refreshes the next animation frame paints it
   PageShown(web.presenter.frame(), kVideoMemorySize, &web.presenter.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
             static_cast<double>(web.presenter.picture()));

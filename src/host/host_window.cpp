@@ -575,7 +575,8 @@ void Present(int64_t refresh, double earlierShare = 0) {
 // refresh, which keeps the next one in step with the display.
 void PresentRefresh() {
   const int64_t at = win.nextRefresh + kDrawAheadNs;
-  const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at));
+  // The cadence counts from the switch into mode 13h.
+  const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at) - machine::LineStart(0));
   // Blend mixes the two refreshes around the moment; a demo running late
   // has only the later one.
   const bool mix =

@@ -50,11 +50,15 @@ bool Presenter::Take(const uint8_t* videoMemory, const machine::Dac& dac, int64_
   return coloursChanged || frameChanged;
 }
 
-void Presenter::Expand(bool earlier, uint8_t* pixels, int pitch, const PixelFormat& format) const {
-  const uint8_t* frame = earlier ? earlierFrame_.data() : frame_.data();
+void Presenter::Palette(bool earlier, uint32_t colours[256], const PixelFormat& format) const {
   const machine::Dac& dac = earlier ? earlierDac_ : dac_;
-  uint32_t colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = Colour(dac[i], format);
+}
+
+void Presenter::Expand(bool earlier, uint8_t* pixels, int pitch, const PixelFormat& format) const {
+  const uint8_t* frame = Indices(earlier);
+  uint32_t colours[256];
+  Palette(earlier, colours, format);
   for (int y = 0; y < kGraphicsHeight; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch);
     const uint8_t* source = frame + static_cast<size_t>(y) * kGraphicsWidth;
@@ -85,6 +89,12 @@ bool Presenter::Prepare(int width, int height, const PixelFormat& format, bool& 
   all = paintAll_;
   paintAll_ = changed_ = false;
   return true;
+}
+
+Presenter::Painted Presenter::Changes(int width, int height) {
+  bool all = false;
+  if (!Prepare(width, height, format_, all)) return Painted::kNothing;
+  return all ? Painted::kAll : Painted::kBox;
 }
 
 Presenter::Painted Presenter::PaintSource(uint32_t* source, int width, int height, const PixelFormat& format) {

@@ -49,6 +49,10 @@ class Presenter {
   // (earlier), as 320 x 200 pixels in format, rows pitch bytes apart: for a
   // screen that scales it itself (a GPU).
   void Expand(bool earlier, uint8_t* pixels, int pitch, const PixelFormat& format) const;
+  // The same picture as its 320 x 200 palette indices and its 256 colours in format: for a screen that looks
+  // the colours up itself.
+  const uint8_t* Indices(bool earlier) const { return earlier ? earlierFrame_.data() : frame_.data(); }
+  void Palette(bool earlier, uint32_t colours[256], const PixelFormat& format) const;
   // The next Paint paints everything (the screen was uncovered or lost its pixels).
   void PaintAllNext() { paintAll_ = true; }
 
@@ -64,6 +68,9 @@ class Presenter {
   // (the crt look's uniforms with it: CrtUniforms(crt(), height)), kBox for another picture.
   Painted PaintSource(uint32_t* source, int width, int height, const PixelFormat& format);
   const CrtLook& crt() const { return crt_; }
+  // For a GPU path that looks the colours up and scales the picture itself: lays the screen out as Paint does and
+  // says what Paint would paint (kAll after a resize or PaintAllNext), without painting.
+  Painted Changes(int width, int height);
 
   // Lays the box out in a screen of width x height without painting (for a
   // screen that scales the picture itself); Paint does it too.

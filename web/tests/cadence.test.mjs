@@ -3,29 +3,23 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { serve } from '../serve.mjs';
-import { launchWithProfile, pageDir } from './support.mjs';
+import { servePage } from './support.mjs';
 
-let server;
-let browser;
-let origin;
+let opened;
+const problems = [];
 
 before(async () => {
-  server = await serve(pageDir, 0);
-  origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await launchWithProfile('firedemo-cadence-', { viewport: { width: 800, height: 700 } });
+  opened = await servePage(problems, { viewport: { width: 800, height: 700 } });
 });
 
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+after(() => opened?.close());
 
 test('?sync and ?refresh choose the cadence, and the demo runs at its pace', async () => {
-  const { page } = browser;
+  const { page, origin } = opened;
   for (const [query, cadence, speed] of [['?sync=exact&refresh=144', 'exact at 144 Hz', 1],
     ['?sync=every&refresh=60', 'every at 60 Hz: 86% speed', 60 / 70.0863],
-    ['?sync=blend&refresh=60', 'exact at 60 Hz', 1], ['?refresh=140.17', 'exact at 140.2 Hz', 1]]) {
+    ['?sync=blend&refresh=60', 'blend at 60 Hz', 1], ['?sync=blend&refresh=60&gpu=0', 'exact at 60 Hz', 1],
+    ['?refresh=140.17', 'exact at 140.2 Hz', 1]]) {
     await page.goto(`${origin}/${query}`);
     await page.waitForFunction(() => window.firedemo?.viewer?.cadence && window.firedemo.refreshes > 10);
     const first = await page.evaluate(() => ({ ...window.firedemo, now: performance.now() }));
@@ -35,4 +29,5 @@ test('?sync and ?refresh choose the cadence, and the demo runs at its pace', asy
     const rate = (last.refreshes - first.refreshes) / ((last.now - first.now) / 1000);
     assert.ok(Math.abs(rate / (70.0863 * speed) - 1) < 0.08, `${query}: ${rate.toFixed(2)} refreshes a second`);
   }
+  assert.deepEqual(problems, []);
 });

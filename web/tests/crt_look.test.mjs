@@ -56,13 +56,13 @@ for (const scale of [1, 2]) {
       await page.keyboard.press('p');
       await page.waitForFunction(() => window.firedemo.viewer?.paused);
       await page.waitForTimeout(200);
-      const webgl = await canvasPixels(page, 'canvas.crt');
+      const webgl = await canvasPixels(page, 'canvas.webgl');
       if (process.env.FIREDEMO_CRT_SCREENSHOT) await page.screenshot({ path: `${process.env.FIREDEMO_CRT_SCREENSHOT}-${scale}x.png` });
-      await page.evaluate(() => { window.firedemoLook.gpu = '0'; });
+      await page.evaluate(() => { window.firedemoWebGL.gpu = '0'; });
       await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
       await page.waitForTimeout(200);
       const software = await canvasPixels(page, '#canvas');
-      assert.equal(await page.locator('canvas.crt').isHidden(), true);
+      assert.equal(await page.locator('canvas.webgl').isHidden(), true);
       assert.deepEqual([webgl.width, webgl.height], [software.width, software.height]);
       let largest = 0;
       let sum = 0;
@@ -91,14 +91,13 @@ test('the Look button and L switch between the crisp and the crt look', async ()
   try {
     const button = page.getByRole('button', { name: 'CRT look' });
     assert.equal(await button.getAttribute('aria-pressed'), 'false');
-    assert.equal(await page.locator('canvas.crt').count(), 0);  // no WebGL until the look is asked for
     await button.click();
     await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl');
-    assert.equal(await page.locator('canvas.crt').isVisible(), true);
+    assert.equal(await page.locator('canvas.webgl').isVisible(), true);
     assert.equal(await button.getAttribute('aria-pressed'), 'true');
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.firedemoLook.look === 'crisp');
-    await page.waitForFunction(() => document.querySelector('canvas.crt').hidden);
+    await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl' && window.firedemoCrisp.drawn > 0);
     assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'L reached the demo');
     assert.deepEqual(problems, []);
   } finally {
@@ -110,9 +109,9 @@ test('on a software rasteriser the page draws the crt look in software', async (
   const { page, close, problems } = await open(1, '?look=crt');
   try {
     await page.waitForFunction(() => window.firedemoLook.drawnBy !== '');
-    assert.match(await page.evaluate(() => window.firedemoLook.renderer), /SwiftShader/i);
+    assert.match(await page.evaluate(() => window.firedemoWebGL.renderer), /SwiftShader/i);
     assert.equal(await page.evaluate(() => window.firedemoLook.drawnBy), 'software');
-    assert.equal(await page.locator('canvas.crt').count(), 0);
+    assert.equal(await page.locator('canvas.webgl').isHidden(), true);
     assert.deepEqual(problems, []);
   } finally {
     await close();

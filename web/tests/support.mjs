@@ -155,28 +155,32 @@ export function watchProblems(page, problems) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
 
-// Opens the page that server serves, noting its errors in problems, and
-// waits until ready holds on it (by default: the demo runs).
-export async function openPage(page, server, problems, ready = () => window.firedemo.state === 'running') {
+// Opens the page that server serves at path (an address's query, say),
+// noting its errors in problems, and waits until ready holds on it (by
+// default: the demo runs).
+export async function openPage(page, server, problems, ready = () => window.firedemo.state === 'running', path = '/') {
   watchProblems(page, problems);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(`http://127.0.0.1:${server.address().port}${path}`);
   await page.waitForFunction(ready);
 }
 
 // The page served on a free port and open in a Chromium of its own profile
-// (launchWithProfile's options), as openPage: { page, close }.
-export async function servePage(problems, { ready, ...options } = {}) {
+// (launchWithProfile's options), as openPage: { page, close, origin }.
+export async function servePage(problems, { ready, path, ...options } = {}) {
   const server = await serve(pageDir, 0);
   let browser;
   try {
     browser = await launchWithProfile('firedemo-chromium-', options);
-    await openPage(browser.page, server, problems, ready);
+    await openPage(browser.page, server, problems, ready, path);
   } catch (error) {
     await browser?.close();
     server.close();
     throw error;
   }
-  return { page: browser.page, close: async () => { await browser.close(); server.close(); } };
+  return {
+    page: browser.page, origin: `http://127.0.0.1:${server.address().port}`,
+    close: async () => { await browser.close(); server.close(); },
+  };
 }
 
 // An 8-bit RGB or RGBA PNG as Chromium writes them, or an 8-bit indexed

@@ -1,0 +1,144 @@
+// The crisp look through WebGL (here Chromium's software WebGL): the same pixels as the module's scaler on the 2D
+// canvas at 1x and 2x, blend mixing the two pictures around each refresh, and the 2D canvas taking over where
+// WebGL is lost or not asked for.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { servePage } from './support.mjs';
+
+// Per channel, the shader against the module's scaler: both make the same taps and round alike; 1 allows a GPU
+// whose float to 8-bit conversion rounds otherwise (Chromium's software WebGL gives 0).
+const LARGEST = 1;
+
+const WEBGL_ARGS = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+function open(query, { scale = 1, viewport = { width: 1280, height: 1100 } } = {}) {
+  const problems = [];
+  const ready = () => window.firedemo.frames > 30 && window.firedemoLook.drawnBy !== '';
+  return servePage(problems, { args: WEBGL_ARGS, viewport, deviceScaleFactor: scale, ready, path: `/${query}` })
+    .then((opened) => ({ ...opened, problems }));
+}
+
+// The pixels of one of the page's canvases, as RGBA bytes.
+function canvasPixels(page, selector) {
+  return page.evaluate((which) => {
+    const source = document.querySelector(which);
+    const copy = document.createElement('canvas');
+    copy.width = source.width;
+    copy.height = source.height;
+    const context = copy.getContext('2d');
+    context.drawImage(source, 0, 0);
+    return { width: copy.width, height: copy.height, data: [...context.getImageData(0, 0, copy.width, copy.height).data] };
+  }, selector);
+}
+
+const paused = async (page) => {
+  await page.keyboard.press('p');
+  await page.waitForFunction(() => window.firedemo.viewer?.paused);
+  await page.waitForTimeout(100);
+};
+
+// Canvases of 960x720 (3 x 3.6 a pixel), 1920x1440 (6 x 7.2) and 640x480 (2 x 2.4) device pixels.
+for (const [scale, viewport] of [[1, undefined], [2, undefined], [1, { width: 700, height: 700 }]]) {
+  test(`the shader draws the scaler's pixels (${scale}x, ${viewport ? viewport.width : 1280} wide)`, async (t) => {
+    const { page, close, problems } = await open('', { scale, viewport });
+    try {
+      assert.equal(await page.evaluate(() => window.firedemoLook.drawnBy), 'webgl');
+      await paused(page);
+      const webgl = await canvasPixels(page, 'canvas.webgl');
+      if (process.env.FIREDEMO_SCREENSHOTS) await page.screenshot({ path: `${process.env.FIREDEMO_SCREENSHOTS}/crisp-${scale}x-${webgl.width}.png` });
+      await page.evaluate(() => { window.firedemoWebGL.gpu = '0'; });
+      await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
+      await page.waitForTimeout(100);
+      const software = await canvasPixels(page, '#canvas');
+      assert.equal(await page.locator('canvas.webgl').isHidden(), true);
+      assert.deepEqual([webgl.width, webgl.height], [software.width, software.height]);
+      let largest = 0;
+      let lit = 0;
+      for (let i = 0; i < webgl.data.length; i += 4) {
+        for (let c = 0; c < 3; ++c) largest = Math.max(largest, Math.abs(webgl.data[i + c] - software.data[i + c]));
+        lit += software.data[i] + software.data[i + 1] + software.data[i + 2] > 120 ? 1 : 0;
+      }
+      assert.ok(lit > webgl.data.length / 4 * 0.05, `only ${lit} lit pixels`);
+      t.diagnostic(`${webgl.width}x${webgl.height}: largest difference ${largest}`);
+      assert.ok(largest <= LARGEST, `largest difference ${largest}`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+}
+
+test('the shader mixes the earlier picture in by its share, in the box, black around it', async () => {
+  const { page, close, problems } = await open('');
+  try {
+    await paused(page);  // the module then draws nothing more
+    const drawn = await page.evaluate(() => {
+      const picture = new Uint8Array(320 * 200).fill(1);
+      const earlier = new Uint8Array(320 * 200).fill(2);
+      const colours = new Uint8Array(256 * 2 * 4);
+      colours.set([200, 100, 0, 255], 1 * 4);  // the picture's colour 1
+      colours.set([0, 100, 200, 255], (256 + 2) * 4);  // the earlier picture's colour 2
+      window.firedemoCrisp.draw(picture, earlier, colours, 0.25, 400, 300, 40, 30, 320, 240);
+      return window.firedemoCrisp.mixed;
+    });
+    assert.ok(drawn > 0);
+    const shown = await canvasPixels(page, 'canvas.webgl');
+    const at = (x, y) => shown.data.slice((y * shown.width + x) * 4, (y * shown.width + x) * 4 + 3);
+    for (const [x, y] of [[40, 30], [200, 150], [359, 269]]) {
+      const [r, g, b] = at(x, y);
+      assert.ok(Math.abs(r - 150) <= 1 && g === 100 && Math.abs(b - 50) <= 1, `(${x}, ${y}): ${r}, ${g}, ${b}`);
+    }
+    for (const [x, y] of [[39, 30], [40, 29], [360, 150], [200, 270]]) assert.deepEqual(at(x, y), [0, 0, 0], `(${x}, ${y})`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test('blend mixes the two pictures around most refreshes, and says it runs', async () => {
+  const { page, close, problems } = await open('?sync=blend&refresh=60');
+  try {
+    await page.waitForFunction(() => window.firedemo.viewer?.cadence);
+    assert.equal(await page.evaluate(() => window.firedemo.viewer.cadence), 'blend at 60 Hz');
+    const before = await page.evaluate(() => ({ ...window.firedemoCrisp }));
+    await page.waitForFunction((n) => window.firedemoCrisp.drawn > n + 60, before.drawn);
+    const after = await page.evaluate(() => ({ ...window.firedemoCrisp }));
+    // A refresh falls between two pictures but where the demo ran late; a loaded machine makes more of those.
+    const mixed = after.mixed - before.mixed;
+    assert.ok(mixed > (after.drawn - before.drawn) / 4, `${mixed} of ${after.drawn - before.drawn} mixed`);
+    if (process.env.FIREDEMO_SCREENSHOTS) await page.screenshot({ path: `${process.env.FIREDEMO_SCREENSHOTS}/crisp-blend.png` });
+    // Paused, the picture alone.
+    await paused(page);
+    const mixedPaused = await page.evaluate(() => window.firedemoCrisp.mixed);
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.firedemoCrisp.mixed), mixedPaused);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test('the 2D canvas takes over where WebGL is lost or not asked for', async () => {
+  const { page, close, problems } = await open('?sync=blend&refresh=60');
+  try {
+    await page.evaluate(() => document.querySelector('canvas.webgl').getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
+    await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
+    const frames = await page.evaluate(() => window.firedemo.frames);
+    await page.waitForFunction((n) => window.firedemo.frames > n + 10, frames);
+    assert.equal(await page.locator('canvas.webgl').count(), 0);
+    assert.equal(await page.evaluate(() => window.firedemo.viewer.cadence), 'exact at 60 Hz');  // blend needs WebGL
+    const shown = await canvasPixels(page, '#canvas');
+    assert.ok(shown.data.some((v, i) => i % 4 !== 3 && v > 100), 'the 2D canvas is black');
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+  const plain = await open('?gpu=0');
+  try {
+    assert.equal(await plain.page.evaluate(() => window.firedemoLook.drawnBy), 'software');
+    assert.equal(await plain.page.locator('canvas.webgl').count(), 0);
+  } finally {
+    await plain.close();
+  }
+});
