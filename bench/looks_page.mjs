@@ -3,43 +3,16 @@
 // (software WebGL on a machine without a GPU), over 10 s with the canvas at each size, each look in turn (the
 // crt look as the page chooses it, and through WebGL forced with ?gpu=1), three times. Prints a Markdown table.
 //   node bench/looks_page.mjs [build-web/page]   (from web/, where playwright-core is installed: see web-test.sh)
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
 import { serve } from '../web/serve.mjs';
 import { launchWithProfile } from '../web/tests/support.mjs';
+import { TICKS, cpuTicks } from './chromium_cpu.mjs';
 
 const SIZES = [[1280, 960], [1920, 1080]];
 const RUNS = 3;
 const SECONDS = 10;
-const TICKS = 100;  // clock ticks a second in /proc/PID/stat
-
-// The CPU ticks so far of this run's Chromium processes of one type: the descendants of the browser started
-// with our profile (other programs may run Chromium meanwhile).
-function cpuTicks(type) {
-  const processes = new Map();  // pid -> { parent, cmdline, ticks }
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-      const fields = readFileSync(`/proc/${pid}/stat`, 'latin1').split(') ')[1].split(' ');
-      processes.set(pid, { parent: fields[1], cmdline, ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch {
-      // a process that ended meanwhile
-    }
-  }
-  const ours = (pid) => {
-    for (let p = pid; p && processes.has(p); p = processes.get(p).parent) {
-      if (processes.get(p).cmdline.includes('firedemo-bench-') && !processes.get(p).cmdline.includes('--type=')) return true;
-    }
-    return false;
-  };
-  let total = 0;
-  for (const [pid, info] of processes) {
-    if (info.cmdline.includes(`--type=${type}`) && ours(pid)) total += info.ticks;
-  }
-  return total;
-}
-
 const pageDir = resolve(process.argv[2] || 'build-web/page');
 const server = await serve(pageDir, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -55,7 +28,7 @@ for (let run = 0; run < RUNS; ++run) {
         await browser.page.goto(`${origin}/?look=${look}`);
         await browser.page.addStyleTag({ content: `.screen { width: ${width}px !important; height: ${height}px !important; aspect-ratio: auto !important; } main { max-width: none !important; }` });
         await browser.page.waitForFunction(() => window.firedemo.frames > 140);
-        const from = { renderer: cpuTicks('renderer'), gpu: cpuTicks('gpu-process') };
+        const from = { renderer: cpuTicks('firedemo-bench-', 'renderer'), gpu: cpuTicks('firedemo-bench-', 'gpu-process') };
         await browser.page.waitForTimeout(SECONDS * 1000);
         const size = await browser.page.evaluate(() => {
           const shown = document.querySelector('canvas.webgl:not([hidden])') || document.getElementById('canvas');
@@ -63,8 +36,8 @@ for (let run = 0; run < RUNS; ++run) {
         });
         const key = `${width}x${height} ${look}`;
         const list = results.get(key) || [];
-        list.push({ size, renderer: (cpuTicks('renderer') - from.renderer) / TICKS / SECONDS * 100,
-                    gpu: (cpuTicks('gpu-process') - from.gpu) / TICKS / SECONDS * 100 });
+        list.push({ size, renderer: (cpuTicks('firedemo-bench-', 'renderer') - from.renderer) / TICKS / SECONDS * 100,
+                    gpu: (cpuTicks('firedemo-bench-', 'gpu-process') - from.gpu) / TICKS / SECONDS * 100 });
         results.set(key, list);
       } finally {
         await browser.close();

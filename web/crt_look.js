@@ -1,4 +1,4 @@
-// The page's look: crisp pixels or the crt look (?look=crisp|crt, the Look button, the L key), and the crt look
+// The page's look: crisp pixels or the crt look (?look=crisp|crt, the View menu, the L key), and the crt look
 // drawn through the page's WebGL (web/webgl.js) with the shader and the uniforms the module gives
 // (src/present/crt_look.glsl, CrtUniforms). Without WebGL, where WebGL is a software rasteriser (a machine or
 // browser without a GPU: the shader would then cost several cores, the software form a fraction of one), or with
@@ -21,7 +21,7 @@
     },
     toggle() {
       look.look = look.look === 'crt' ? 'crisp' : 'crt';
-      update();
+      document.dispatchEvent(new Event('firedemo-look'));
     },
     // The shader from the module, once; false (and the software form from then on) where WebGL or the shader fails.
     setUp(source) {
@@ -60,18 +60,4 @@
     },
   };
 
-  // The Look button beside the page's other tools.
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.title = 'L';
-  button.addEventListener('mousedown', (e) => e.preventDefault());
-  button.addEventListener('click', () => look.toggle());
-  function update() {
-    button.textContent = look.look === 'crt' ? 'Look: CRT' : 'Look: crisp';
-    button.setAttribute('aria-pressed', String(look.look === 'crt'));
-    button.setAttribute('aria-label', 'CRT look');
-  }
-  update();
-  const tools = document.querySelector('.tools');
-  if (tools) tools.insertBefore(button, tools.querySelector('[data-action="screenshot"]'));
 })();

@@ -383,6 +383,7 @@
     if (state.slowdown > 0) notes.push(`1/${1 << state.slowdown} speed`);
     // Which picture each refresh of this display shows, and at what pace.
     if (state.cadence) canvas.title = `Refreshes: ${state.cadence}`;
+    if (window.firedemoView) firedemoView.showCadence(state.cadence);
     for (const badge of badges) {
       badge.textContent = notes.join(' · ');
       badge.hidden = notes.length === 0;

@@ -108,13 +108,13 @@ EM_JS(void, PageViewerState, (int paused, int slowdown, double picture, int repl
 
 // The display's refresh, measured: the median of the last second's
 // requestAnimationFrame intervals, measured again when the tab comes back
-// or the window changes (another screen). ?refresh=HZ gives it instead,
-// ?sync=MODE the cadence. Each animation frame asks the host to paint.
+// or the window changes (another screen). ?refresh=HZ gives it instead.
+// Each animation frame asks the host to paint.
 EM_JS(void, PageWatchRefreshes, (), {
   if (Module.display) return;
   const params = new URLSearchParams(globalThis.location ? location.search : '');
   const display = Module.display = { hz: 0, intervals: [], last: 0, asked: Number(params.get('refresh')) || 0,
-                                     sync: params.get('sync') || 'auto', running: true };
+                                     running: true };
   const again = () => { display.intervals = []; display.last = 0; };
   document.addEventListener('visibilitychange', again);
   addEventListener('resize', again);
@@ -137,7 +137,10 @@ EM_JS(void, PageWatchRefreshes, (), {
 });
 
 EM_JS(double, PageDisplayHz, (), { return Module.display.asked > 0 ? Module.display.asked : Module.display.hz; });
-EM_JS(void, PageSyncName, (char* name, int size), { stringToUTF8(Module.display.sync, name, size); });
+// The mode the page's View menu asks for (web/view.js), ?sync= at first.
+EM_JS(void, PageSyncName, (char* name, int size), {
+  stringToUTF8(globalThis.firedemoView ? firedemoView.sync : 'auto', name, size);
+});
 EM_JS(void, PageStopWatching, (), { if (Module.display) Module.display.running = false; });
 
 EM_JS(void, PageRecording, (const char* text, int size), {

@@ -31,3 +31,23 @@ test('?sync and ?refresh choose the cadence, and the demo runs at its pace', asy
   }
   assert.deepEqual(problems, []);
 });
+
+test("the View menu's Sync buttons change the mode at once and say what runs, from the keyboard too", async () => {
+  const { page, origin } = opened;
+  await page.goto(`${origin}/?refresh=60`);
+  await page.waitForFunction(() => window.firedemo?.viewer?.cadence === 'every at 60 Hz: 86% speed');
+  await page.focus('#view');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.locator('#view').getAttribute('aria-expanded'), 'true');
+  assert.equal(await page.getByRole('button', { name: 'Auto' }).getAttribute('aria-pressed'), 'true');
+  for (const [name, cadence] of [['Exact', 'exact at 60 Hz'], ['Blend', 'blend at 60 Hz'],
+    ['Every', 'every at 60 Hz: 86% speed']]) {
+    await page.getByRole('button', { name }).focus();
+    await page.keyboard.press(' ');
+    await page.waitForFunction((text) => window.firedemo.viewer.cadence === text, cadence);
+    assert.equal(await page.locator('#view-now').textContent(), `Runs: ${cadence}`, name);
+    assert.equal(await page.getByRole('button', { name }).getAttribute('aria-pressed'), 'true', name);
+  }
+  assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'a key reached the demo');
+  assert.deepEqual(problems, []);
+});

@@ -1,38 +1,20 @@
 // The page's feedback and its other controls in headless Chromium: the
-// toolbar and every message in the window without scrolling at desktop and
-// phone sizes, the badge beside the picture, messages that replace each
+// toolbar, its View menu and every message in the window without scrolling
+// at desktop and phone sizes, the badge beside the picture, messages that replace each
 // other, gamepads, and a page that cannot load saying so on its screen.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
 
-import { serve } from '../serve.mjs';
-import { chromiumOptions, pageDir, watchProblems } from './support.mjs';
+import { pageDir, servePage } from './support.mjs';
 
-let server;
-let browser;
-let origin;
-
-before(async () => {
-  server = await serve(pageDir, 0);
-  origin = `http://127.0.0.1:${server.address().port}`;
-  browser = await chromium.launch(chromiumOptions());
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-async function open(options, address = `${origin}/`) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
+// The page in a Chromium of its own with these options (a viewport, a touch
+// screen), not yet waited for: { page, problems, close, origin }.
+async function open(options) {
   const problems = [];
-  watchProblems(page, problems);
-  await page.goto(address);
-  return { page, problems, close: () => context.close() };
+  const opened = await servePage(problems, { ...options, ready: () => true });
+  return { ...opened, problems };
 }
 
 const running = (page) => page.waitForFunction(() => window.firedemo.state === 'running' && window.firedemo.frames > 10);
@@ -64,6 +46,14 @@ test('the toolbar and messages are in the window at every size; the badge is bes
       assert.ok(tools.length >= 6, `${label}: ${tools.map((b) => b.name)}`);
       for (const box of tools) assert.ok(inView(box, viewport), `${label}: ${box.name} at ${JSON.stringify(box)}`);
     }
+    // The View menu opens whole in the window, over the picture rather than moving the page.
+    await page.evaluate(() => document.getElementById('view').click());
+    await page.evaluate(() => document.getElementById('view-menu').scrollIntoView({ block: 'nearest' }));
+    const choices = await boxes(page, '#view-menu button, #view-now');
+    assert.equal(choices.length, 7, label);
+    for (const box of choices) assert.ok(inView(box, viewport), `${label}: ${box.name} at ${JSON.stringify(box)}`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), viewport.width, label);
+    await page.evaluate(() => document.getElementById('view').click());
     await page.evaluate(() => document.querySelector('[data-action="pause"]').click());
     await page.waitForFunction(() => window.firedemo.viewer.paused);
     const [canvas] = await boxes(page, '#canvas');
@@ -164,8 +154,7 @@ test('gamepads: the d-pad and left stick move the ball, shoulders nearer and far
 
 test('a page that cannot load says so on its screen', async () => {
   // Its program fails to come.
-  const context = await browser.newContext();
-  const page = await context.newPage();
+  const { page, origin, close } = await open({});
   await page.route(/firedemo\.[0-9a-f]{10}\.wasm$/, (route) => route.abort());
   await page.goto(`${origin}/`);
   await page.waitForFunction(() => window.firedemo.state === 'failed');
@@ -177,7 +166,7 @@ test('a page that cannot load says so on its screen', async () => {
   await page.goto(pathToFileURL(join(pageDir, 'index.html')).href);
   await page.waitForFunction(() => window.firedemo && window.firedemo.state === 'failed');
   assert.match(await page.locator('#ended-text').textContent(), /opened as a file.*bash scripts\/web\.sh serve/);
-  await context.close();
+  await close();
 });
 
 test("a file under a data file's name that the demo cannot read as meant is named, with what is wrong", async () => {

@@ -1,6 +1,6 @@
 // The crt look in the page: ?look=crt&gpu=1 draws it through WebGL with the shader (here Chromium's software
 // WebGL), and the same picture drawn by the module's software form (?gpu=0, without WebGL, or where WebGL is a
-// software rasteriser) matches it within the stated tolerance, on a 1x and a 2x screen; the Look button and L
+// software rasteriser) matches it within the stated tolerance, on a 1x and a 2x screen; the View menu and L
 // switch looks.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -86,10 +86,11 @@ for (const scale of [1, 2]) {
   });
 }
 
-test('the Look button and L switch between the crisp and the crt look', async () => {
+test('the View menu and L switch between the crisp and the crt look', async () => {
   const { page, close, problems } = await open(1, '?gpu=1');
   try {
-    const button = page.getByRole('button', { name: 'CRT look' });
+    await page.getByRole('button', { name: 'View' }).click();
+    const button = page.getByRole('button', { name: 'CRT' });
     assert.equal(await button.getAttribute('aria-pressed'), 'false');
     await button.click();
     await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl');
@@ -97,6 +98,7 @@ test('the Look button and L switch between the crisp and the crt look', async ()
     assert.equal(await button.getAttribute('aria-pressed'), 'true');
     await page.keyboard.press('l');
     await page.waitForFunction(() => window.firedemoLook.look === 'crisp');
+    assert.equal(await button.getAttribute('aria-pressed'), 'false');
     await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl' && window.firedemoCrisp.drawn > 0);
     assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'L reached the demo');
     assert.deepEqual(problems, []);

@@ -47,9 +47,10 @@ function layout() {
       return { x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: r.height, visible: e.checkVisibility() };
     };
     const canvas = document.getElementById('canvas');
+    const drawn = document.querySelector('canvas.webgl:not([hidden])') || canvas;  // the one that shows
     return {
       scrollWidth: document.documentElement.scrollWidth,
-      canvas: { ...box(canvas), pixels: [canvas.width, canvas.height] },
+      canvas: { ...box(canvas), pixels: [drawn.width, drawn.height] },
       keys: names.map((name) => ({ name, ...box(document.querySelector(`[aria-label="${name}"]`)) })),
       hints: [...document.querySelectorAll('.keys, .files')].filter((e) => e.checkVisibility()).map((e) => e.textContent),
     };

@@ -68,7 +68,7 @@ test('P pauses, "." shows the next picture only, P goes on', async () => {
   // Resized while paused, the picture is painted again at the new size, crisp.
   await page.setViewportSize({ width: 700, height: 600 });
   await page.waitForFunction(() => {
-    const canvas = document.getElementById('canvas');
+    const canvas = document.querySelector('canvas.webgl:not([hidden])') || document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
     return canvas.width === Math.round(box.width) && canvas.height === Math.round(box.height);
   }, null, { timeout: 2000 });
