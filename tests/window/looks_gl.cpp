@@ -3,6 +3,8 @@
 // picture at several sizes both ways. Crisp must be exact; crt within 2 per channel and a mean of 0.05; blend
 // mixes the earlier picture in. Status 0 when every case holds, 1 when one does not, 77 when no context of
 // either kind can be made (the test is then skipped).
+// looks_gl --compare crisp|crt WINDOW.ppm PICTURE.png compares a screenshot of the window with the software
+// form of the picture it showed (F12's), within the same tolerance: status 0 or 1.
 #include <SDL.h>
 
 #include <algorithm>
@@ -72,11 +74,7 @@ std::vector<uint8_t> Software(const Case& c) {
   return out;
 }
 
-bool Holds(const Case& c) {
-  Presenter presenter;
-  Take(presenter, c);
-  window_gl::Draw(presenter, c.share, c.width, c.height);
-  const std::vector<uint8_t> drawn = window_gl::ReadPixels(c.width, c.height);
+bool Holds(const Case& c, const std::vector<uint8_t>& drawn) {
   const std::vector<uint8_t> software = Software(c);
   int largest = 0;
   double sum = 0;
@@ -93,21 +91,56 @@ bool Holds(const Case& c) {
   return ok;
 }
 
+bool DrawnHolds(const Case& c) {
+  Presenter presenter;
+  Take(presenter, c);
+  window_gl::Draw(presenter, c.share, c.width, c.height);
+  return Holds(c, window_gl::ReadPixels(c.width, c.height));
+}
+
+// A binary PPM's pixels as RGBA.
+bool ReadPpm(const char* path, int& width, int& height, std::vector<uint8_t>& rgba) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  int maximum = 0;
+  const bool header = std::fscanf(file, "P6 %d %d %d", &width, &height, &maximum) == 3 && maximum == 255 &&
+                      std::fgetc(file) != EOF && width > 0 && height > 0 && width <= 8192 && height <= 8192;
+  std::vector<uint8_t> rgb(header ? static_cast<size_t>(width) * height * 3 : 0);
+  const bool whole = header && std::fread(rgb.data(), 1, rgb.size(), file) == rgb.size();
+  std::fclose(file);
+  rgba.assign(rgb.size() / 3 * 4, 0xFF);
+  for (size_t i = 0; i < rgb.size() / 3; ++i) std::copy(&rgb[i * 3], &rgb[i * 3 + 3], &rgba[i * 4]);
+  return whole;
+}
+
+int CompareScreenshot(const std::string& look, const char* shot) {
+  Case c = {"window", look == "crt" ? Look::kCrt : Look::kCrisp, 0, 0, {}, 1, 0, 0, 0};
+  if (c.look == Look::kCrt) c.largest = 2, c.mean = 0.05;
+  std::vector<uint8_t> drawn;
+  if (!ReadPpm(shot, c.width, c.height, drawn)) {
+    std::fprintf(stderr, "looks_gl: %s is not a whole binary PPM\n", shot);
+    return 2;
+  }
+  return Holds(c, drawn) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: looks_gl PICTURE.png\n");
+  const bool compare = argc == 5 && std::string(argv[1]) == "--compare";
+  if (argc != 2 && !compare) {
+    std::fprintf(stderr, "usage: looks_gl PICTURE.png\n       looks_gl --compare crisp|crt WINDOW.ppm PICTURE.png\n");
     return 2;
   }
   std::string error;
-  if (!ReadIndexedPng(argv[1], frame.data(), dac, error)) {
+  if (!ReadIndexedPng(argv[argc - 1], frame.data(), dac, error)) {
     std::fprintf(stderr, "looks_gl: %s\n", error.c_str());
     return 2;
   }
   for (int i = 0; i < 256; ++i) {
     for (int k = 0; k < 3; ++k) inverse[i][k] = static_cast<uint8_t>(63 - dac[i][k]);
   }
+  if (compare) return CompareScreenshot(argv[2], argv[3]);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "looks_gl: no display: %s\n", SDL_GetError());
     return 77;
@@ -149,7 +182,7 @@ int main(int argc, char** argv) {
     } else {
       std::printf("%s (%s):\n", form, window_gl::Renderer().c_str());
       drew = true;
-      for (const Case& c : cases) within = Holds(c) && within;
+      for (const Case& c : cases) within = DrawnHolds(c) && within;
       window_gl::Stop();
     }
     if (context != nullptr) SDL_GL_DeleteContext(context);
