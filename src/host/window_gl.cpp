@@ -24,14 +24,16 @@ const char kVertexSource[] =
     "void main() { gl_Position = vec4(a_corner, 0.0, 1.0); }\n";
 
 // The context's functions, as the types of their declarations.
-#define FD_GL_FUNCTIONS(X)                                                                                           \
-  X(ActiveTexture)                                                                                                   \
-  X(AttachShader) X(BindAttribLocation) X(BindBuffer) X(BindTexture) X(BufferData) X(CompileShader) X(CreateProgram) \
-      X(CreateShader) X(DeleteBuffers) X(DeleteProgram) X(DeleteShader) X(DeleteTextures) X(DrawArrays)              \
-          X(EnableVertexAttribArray) X(GenBuffers) X(GenTextures) X(GetProgramInfoLog) X(GetProgramiv)               \
-              X(GetShaderInfoLog) X(GetShaderiv) X(GetString) X(GetUniformLocation) X(LinkProgram) X(PixelStorei)    \
-                  X(ReadPixels) X(ShaderSource) X(TexImage2D) X(TexParameteri) X(TexSubImage2D) X(Uniform1f)         \
-                      X(Uniform1i) X(UseProgram) X(VertexAttribPointer) X(Viewport)
+// clang-format off
+#define FD_GL_FUNCTIONS(X) \
+  X(ActiveTexture) X(AttachShader) X(BindAttribLocation) X(BindBuffer) X(BindTexture) \
+  X(BufferData) X(CompileShader) X(CreateProgram) X(CreateShader) X(DeleteBuffers) \
+  X(DeleteProgram) X(DeleteShader) X(DeleteTextures) X(DrawArrays) X(EnableVertexAttribArray) \
+  X(GenBuffers) X(GenTextures) X(GetProgramInfoLog) X(GetProgramiv) X(GetShaderInfoLog) \
+  X(GetShaderiv) X(GetString) X(GetUniformLocation) X(LinkProgram) X(PixelStorei) \
+  X(ReadPixels) X(ShaderSource) X(TexImage2D) X(TexParameteri) X(TexSubImage2D) \
+  X(Uniform1f) X(Uniform1i) X(UseProgram) X(VertexAttribPointer) X(Viewport)
+// clang-format on
 
 struct Functions {
 #define FD_GL_MEMBER(name) decltype(&::gl##name) name = nullptr;

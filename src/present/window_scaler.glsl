@@ -44,7 +44,10 @@ void main() {
   vec2 column = Tap(x, 320.0, u_boxWidth);
   vec2 row = Tap(y, 200.0, u_boxHeight);
   vec3 c = Blend(Pixel(column.x, row.x), Pixel(column.x + 1.0, row.x), column.y);
-  if (row.y < 256.0) c = Blend(c, Blend(Pixel(column.x, row.x + 1.0), Pixel(column.x + 1.0, row.x + 1.0), column.y), row.y);
+  if (row.y < 256.0) {
+    vec3 lower = Blend(Pixel(column.x, row.x + 1.0), Pixel(column.x + 1.0, row.x + 1.0), column.y);
+    c = Blend(c, lower, row.y);
+  }
   // A quarter over the channel's value: the framebuffer's conversion gives it whether it rounds or truncates.
   gl_FragColor = vec4((c + 0.25) / 255.0, 1.0);
 }
