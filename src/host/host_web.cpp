@@ -172,6 +172,11 @@ EM_JS(void, PageCrtDraw, (const uint32_t* rgba, int width, int height), {
   firedemoLook.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), width, height);
 });
 
+// The crisp look's shader for WebGL (web/crisp_look.js), once: 1 when it is ready.
+EM_JS(int, PageCrispSetUp, (const char* source, int size), {
+  return firedemoCrisp.setUp(new TextDecoder().decode(HEAPU8.subarray(source, source + size))) ? 1 : 0;
+});
+
 // Which canvas shows: the WebGL one or the 2D one.
 EM_JS(void, PageShowWebGl, (int webgl), { if (globalThis.firedemoLook) firedemoLook.show(!!webgl); });
 
@@ -191,6 +196,11 @@ EM_JS(void, PageStats, (double frames, double refreshes), {
 });
 // clang-format on
 
+// The crisp look as a shader (src/present/window_scaler.glsl), which the page's WebGL compiles with PALETTE.
+const char kCrispShaderSource[] =
+#include "window_scaler_glsl.inc"
+    ;
+
 // Where the page draws the look (PageLook's answer).
 enum PageLookMode { kCrisp2d = 0, kCrtWebGl = 1, kCrtSoftware = 2, kCrispWebGl = 3 };
 
@@ -199,6 +209,7 @@ struct WebState {
   Presenter presenter;
   int look = -1;                  // the PageLookMode of the picture on the canvas
   int webgl = -1;                 // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
+  int crispWebGl = -1;            // the same for the crisp look's
   std::vector<uint32_t> source;   // the picture in its colours, for the crt look's shader
   uint32_t colours[2][256] = {};  // the crisp look's palettes through WebGL: the picture's, the earlier one's
   int64_t drawnRefresh = -1;      // the crisp look through WebGL: the refresh and the mix last drawn
@@ -287,6 +298,10 @@ void TakeLook() {
     web.webgl = PageCrtSetUp(source, static_cast<int>(std::strlen(source)));
   }
   if (look == kCrtWebGl && web.webgl == 0) look = kCrtSoftware;
+  if (look == kCrispWebGl && web.crispWebGl < 0) {
+    web.crispWebGl = PageCrispSetUp(kCrispShaderSource, static_cast<int>(std::strlen(kCrispShaderSource)));
+  }
+  if (look == kCrispWebGl && web.crispWebGl == 0) look = kCrisp2d;
   if (look == web.look) return;
   web.presenter.SetLook(look == kCrisp2d || look == kCrispWebGl ? Look::kCrisp : Look::kCrt);
   web.presenter.PaintAllNext();  // the canvas shown, or the 2D one's pixels, are another look's

@@ -3,6 +3,7 @@
 // 1/256, then the two rows), so it gives the software scaler's pixels. GLSL ES 1.00, also GLSL 1.20; the host
 // puts the #version line before it. Every value is a whole number below 2^24, exact in a float; quotients are
 // floored half a unit away from where they could be whole, so a GPU's approximate division gives the integers.
+// With PALETTE defined (the page's WebGL) the two pictures are their palette indices and u_palette their colours.
 #ifdef GL_ES
 precision highp float;
 #endif
@@ -13,11 +14,22 @@ uniform float u_earlierShare;
 uniform float u_height;  // the drawable's height in device pixels
 uniform float u_boxX, u_boxY, u_boxWidth, u_boxHeight;
 
+#ifdef PALETTE
+uniform sampler2D u_palette;  // 256x2: u_source's colours in row 0, u_earlier's in row 1
+
+vec3 Colour(sampler2D picture, float row, vec2 at) {
+  float index = floor(texture2D(picture, at).r * 255.0 + 0.5);
+  return texture2D(u_palette, vec2((index + 0.5) / 256.0, (row + 0.5) / 2.0)).rgb;
+}
+#else
+vec3 Colour(sampler2D picture, float row, vec2 at) { return texture2D(picture, at).rgb; }
+#endif
+
 // A source pixel's channels, 0 to 255.
 vec3 Pixel(float k, float r) {
   vec2 at = vec2((k + 0.5) / 320.0, (r + 0.5) / 200.0);
-  vec3 c = texture2D(u_source, at).rgb;
-  if (u_earlierShare > 0.0) c = mix(c, texture2D(u_earlier, at).rgb, u_earlierShare);
+  vec3 c = Colour(u_source, 0.0, at);
+  if (u_earlierShare > 0.0) c = mix(c, Colour(u_earlier, 1.0, at), u_earlierShare);
   return floor(c * 255.0 + 0.5);
 }
 
