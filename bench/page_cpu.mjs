@@ -1,7 +1,8 @@
 // The page's CPU at 60 Hz in headless Chromium, old build against new, paired: the renderer's process (the module,
 // its painting and the page's script) and the GPU process (software WebGL on a machine without a GPU) over 10 s
 // after 3 s, each build and mode in turn, RUNS times, Chromium pinned to the cores given. The new build is measured
-// through WebGL and on its 2D canvas (?gpu=0). Prints a Markdown table of the medians.
+// on its 2D canvas (as it draws on a software rasteriser) and through WebGL (?gpu=1). Prints a Markdown table of
+// the medians.
 //   node bench/page_cpu.mjs OLD/page NEW/page [cores, default 12,13]   (from web/, where playwright-core is)
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -10,13 +11,13 @@ import { serve } from '../web/serve.mjs';
 import { launchWithProfile } from '../web/tests/support.mjs';
 import { TICKS, cpuTicks, pin } from './chromium_cpu.mjs';
 
-const RUNS = 5;
+const RUNS = 3;
 const SECONDS = 10;
 const PROFILE = 'firedemo-page-cpu-';
 const [oldDir, newDir, cores = '12,13'] = process.argv.slice(2);
 const servers = { old: await serve(resolve(oldDir), 0), new: await serve(resolve(newDir), 0) };
-const CASES = [['old', '?sync=exact'], ['new', '?sync=exact'], ['new', '?sync=exact&gpu=0'], ['old', ''], ['new', ''],
-  ['new', '?sync=blend']];
+const CASES = [['old', '?sync=exact'], ['new', '?sync=exact'], ['new', '?sync=exact&gpu=1'], ['old', ''],
+  ['new', '?gpu=1'], ['new', '?sync=blend&gpu=1']];
 const results = new Map();
 for (let run = 0; run < RUNS; ++run) {
   for (const [build, query] of CASES) {
@@ -25,10 +26,9 @@ for (let run = 0; run < RUNS; ++run) {
       viewport: { width: 1280, height: 1000 }, deviceScaleFactor: 1,
     });
     try {
-      pin(PROFILE, cores);
       await browser.page.goto(`http://127.0.0.1:${servers[build].address().port}/${query}`);
-      pin(PROFILE, cores);
       await browser.page.waitForFunction(() => window.firedemo.frames > 210);
+      pin(PROFILE, cores);  // every process the page has by now
       const from = { renderer: cpuTicks(PROFILE, 'renderer'), gpu: cpuTicks(PROFILE, 'gpu-process') };
       await browser.page.waitForTimeout(SECONDS * 1000);
       const shown = await browser.page.evaluate(() => ({

@@ -5,9 +5,9 @@
 (() => {
   'use strict';
   const webgl = window.firedemoWebGL;
-  // Whether a software rasteriser draws this look too: it does, as it costs the page less CPU there than scaling
-  // on the 2D canvas (bench/RESULTS.md).
-  const ON_SOFTWARE = true;
+  // Whether a software rasteriser draws this look too (without ?gpu=1): it does not, as the shader there costs more
+  // than a core of the GPU process where the 2D canvas costs a tenth of one (bench/RESULTS.md).
+  const ON_SOFTWARE = false;
   let program = null, pictures = null, palette = null, failed = false;
   const at = {};
 

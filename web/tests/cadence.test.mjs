@@ -18,7 +18,7 @@ test('?sync and ?refresh choose the cadence, and the demo runs at its pace', asy
   const { page, origin } = opened;
   for (const [query, cadence, speed] of [['?sync=exact&refresh=144', 'exact at 144 Hz', 1],
     ['?sync=every&refresh=60', 'every at 60 Hz: 86% speed', 60 / 70.0863],
-    ['?sync=blend&refresh=60', 'blend at 60 Hz', 1], ['?sync=blend&refresh=60&gpu=0', 'exact at 60 Hz', 1],
+    ['?sync=blend&refresh=60&gpu=1', 'blend at 60 Hz', 1], ['?sync=blend&refresh=60', 'exact at 60 Hz', 1],
     ['?refresh=140.17', 'exact at 140.2 Hz', 1]]) {
     await page.goto(`${origin}/${query}`);
     await page.waitForFunction(() => window.firedemo?.viewer?.cadence && window.firedemo.refreshes > 10);
@@ -34,7 +34,7 @@ test('?sync and ?refresh choose the cadence, and the demo runs at its pace', asy
 
 test("the View menu's Sync buttons change the mode at once and say what runs, from the keyboard too", async () => {
   const { page, origin } = opened;
-  await page.goto(`${origin}/?refresh=60`);
+  await page.goto(`${origin}/?refresh=60&gpu=1`);
   await page.waitForFunction(() => window.firedemo?.viewer?.cadence === 'every at 60 Hz: 86% speed');
   await page.focus('#view');
   await page.keyboard.press('Enter');

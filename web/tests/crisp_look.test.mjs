@@ -1,6 +1,6 @@
-// The crisp look through WebGL (here Chromium's software WebGL): the same pixels as the module's scaler on the 2D
-// canvas at 1x and 2x, blend mixing the two pictures around each refresh, and the 2D canvas taking over where
-// WebGL is lost or not asked for.
+// The crisp look through WebGL (here Chromium's software WebGL, taken with ?gpu=1): the same pixels as the module's
+// scaler on the 2D canvas at 1x and 2x, blend mixing the two pictures around each refresh, and the 2D canvas taking
+// over where WebGL is lost, is a software rasteriser or is not asked for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -41,7 +41,7 @@ const paused = async (page) => {
 // Canvases of 960x720 (3 x 3.6 a pixel), 1920x1440 (6 x 7.2) and 640x480 (2 x 2.4) device pixels.
 for (const [scale, viewport] of [[1, undefined], [2, undefined], [1, { width: 700, height: 700 }]]) {
   test(`the shader draws the scaler's pixels (${scale}x, ${viewport ? viewport.width : 1280} wide)`, async (t) => {
-    const { page, close, problems } = await open('', { scale, viewport });
+    const { page, close, problems } = await open('?gpu=1', { scale, viewport });
     try {
       assert.equal(await page.evaluate(() => window.firedemoLook.drawnBy), 'webgl');
       await paused(page);
@@ -70,7 +70,7 @@ for (const [scale, viewport] of [[1, undefined], [2, undefined], [1, { width: 70
 }
 
 test('the shader mixes the earlier picture in by its share, in the box, black around it', async () => {
-  const { page, close, problems } = await open('');
+  const { page, close, problems } = await open('?gpu=1');
   try {
     await paused(page);  // the module then draws nothing more
     const drawn = await page.evaluate(() => {
@@ -97,7 +97,7 @@ test('the shader mixes the earlier picture in by its share, in the box, black ar
 });
 
 test('blend mixes the two pictures around most refreshes, and says it runs', async () => {
-  const { page, close, problems } = await open('?sync=blend&refresh=60');
+  const { page, close, problems } = await open('?sync=blend&refresh=60&gpu=1');
   try {
     await page.waitForFunction(() => window.firedemo.viewer?.cadence);
     assert.equal(await page.evaluate(() => window.firedemo.viewer.cadence), 'blend at 60 Hz');
@@ -120,7 +120,7 @@ test('blend mixes the two pictures around most refreshes, and says it runs', asy
 });
 
 test('the 2D canvas takes over where WebGL is lost or not asked for', async () => {
-  const { page, close, problems } = await open('?sync=blend&refresh=60');
+  const { page, close, problems } = await open('?sync=blend&refresh=60&gpu=1');
   try {
     await page.evaluate(() => document.querySelector('canvas.webgl').getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
     await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
@@ -134,11 +134,14 @@ test('the 2D canvas takes over where WebGL is lost or not asked for', async () =
   } finally {
     await close();
   }
-  const plain = await open('?gpu=0');
-  try {
-    assert.equal(await plain.page.evaluate(() => window.firedemoLook.drawnBy), 'software');
-    assert.equal(await plain.page.locator('canvas.webgl').count(), 0);
-  } finally {
-    await plain.close();
+  for (const query of ['?gpu=0', '']) {
+    const plain = await open(query);
+    try {
+      assert.equal(await plain.page.evaluate(() => window.firedemoLook.drawnBy), 'software', query);
+      assert.equal(await plain.page.locator('canvas.webgl:not([hidden])').count(), 0, query);
+      if (query === '') assert.match(await plain.page.evaluate(() => window.firedemoWebGL.renderer), /SwiftShader/i);
+    } finally {
+      await plain.close();
+    }
   }
 });
