@@ -8,5 +8,6 @@ set -euo pipefail
   libstb-dev libimagequant-dev libassimp-dev libmeshoptimizer-dev assimp-testmodels \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xdotool imagemagick fonts-urw-base35 python3 x11-utils openbox \
+  sway wtype grim \
   desktop-file-utils man-db groff-base dpkg-dev file lintian \
   clang clang-format libclang-rt-14-dev valgrind

@@ -692,7 +692,7 @@ bool Start(const options::Options& options) {
   // A closed standard stream's number would go to the display's connection,
   // and what the program prints there (screenshot paths) would break it.
   window_platform::OpenClosedStandardStreams();
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own pixels (X11's shared memory)
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   // Wayland only where a compositor can be reached, and one with a seat:
@@ -713,6 +713,9 @@ bool Start(const options::Options& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return NoDisplay("");
   }
+  // SDL's Wayland driver has no pixels of the window's own: its window
+  // surface is a renderer's texture, or nothing shows.
+  if (driver != nullptr && std::strcmp(driver, "wayland") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   return true;
 }
 
