@@ -297,6 +297,7 @@ void CloseWindow() {
   if (win.refreshLog != nullptr) std::fclose(win.refreshLog);
   win.refreshLog = nullptr;
   window_gpu::Stop();
+  win.player.SetRate(win.cadence.speed, RealNow());  // no refresh comes to move a locked clock on
   SDL_DestroyWindow(win.window);
   win.window = nullptr;
   SDL_FreeSurface(win.fallbackSurface);
@@ -524,7 +525,7 @@ void PumpEvents() {
 
 void LogRefresh(int64_t refresh) {
   if (win.refreshLog != nullptr) {
-    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(host::Now()));
+    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(RealNow()));
   }
 }
 
@@ -575,7 +576,8 @@ void Present(int64_t refresh, double earlierShare = 0) {
 // refresh, which keeps the next one in step with the display.
 void PresentRefresh() {
   const int64_t at = win.nextRefresh + kDrawAheadNs;
-  const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at));
+  const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at) - machine::LineStart(0));
+  win.player.DisplayRefreshed(win.cadence, RealNow());
   // Blend mixes the two refreshes around the moment; a demo running late
   // has only the later one.
   const bool mix =
@@ -615,7 +617,10 @@ void SleepUntil(int64_t deadline) {
     if (time.Now(real) >= deadline) return;
     const bool slow = time.Slowdown() > 0 && win.window != nullptr;
     int64_t until = slow ? std::min(time.RealTimeOf(deadline), real + kViewerKeysNs) : time.RealTimeOf(deadline);
-    const bool refreshDue = win.window != nullptr && win.onRefreshes && win.nextRefresh <= until;
+    // Past the time it should have reached the deadline, the clock stands
+    // still for every's lock: the display's next refresh moves it on.
+    const bool held = until <= real;
+    const bool refreshDue = win.window != nullptr && win.onRefreshes && (held || win.nextRefresh <= until);
     if (refreshDue) until = win.nextRefresh;
     timespec ts;
     ts.tv_sec = static_cast<time_t>(until / 1000000000);
