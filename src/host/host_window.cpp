@@ -241,8 +241,9 @@ void OpenWindow() {
   win.presenter.SetLayout(ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
   win.presenter.PaintAllNext();
   // For measuring: one line per refresh put in the window, its number (from
-  // the switch into mode 13h) and the monotonic clock in nanoseconds once
-  // the window has it. Written at the end, so it costs nothing meanwhile.
+  // the switch into mode 13h), the monotonic clock in nanoseconds once the
+  // window has it and the picture it shows (as recordings number them).
+  // Written at the end, so it costs nothing meanwhile.
   if (const char* path = std::getenv("FIREDEMO_REFRESH_LOG")) {
     win.refreshLog = std::fopen(path, "w");
     if (win.refreshLog == nullptr)
@@ -525,7 +526,8 @@ void PumpEvents() {
 
 void LogRefresh(int64_t refresh) {
   if (win.refreshLog != nullptr) {
-    std::fprintf(win.refreshLog, "%lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(RealNow()));
+    std::fprintf(win.refreshLog, "%lld %lld %lld\n", static_cast<long long>(refresh), static_cast<long long>(RealNow()),
+                 static_cast<long long>(win.presenter.picture()));
   }
 }
 

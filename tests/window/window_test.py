@@ -242,9 +242,8 @@ class WindowTest(XvfbTestCase):
                 self.assertEqual(demo.wait(), 0)
                 with open(log) as f:
                     times = [int(line.split()[1]) for line in f]
-                # The log's clock is the demo's, which every runs at its speed.
                 speed = hz / (round(hz / 70.0863) * 70.0863) if "every" in title else 1
-                rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9 / speed)
+                rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9)
                 expected = hz if env else min(hz, 70.0863 * speed)
                 self.assertAlmostEqual(rate / expected, 1, delta=0.2, msg=f"{rate:.1f} pictures a second")
 
