@@ -216,7 +216,7 @@ class WindowTest(XvfbTestCase):
 
     def test_presents_on_the_displays_refreshes_by_the_cadence(self):
         # Each mode at 60 and 144 Hz, on the software scaler and (SDL_RENDER_DRIVER
-        # taking Mesa's software OpenGL here, in a small window it keeps up with;
+        # set, which the window takes as --gpu yes: Mesa's software OpenGL here, in a small window it keeps up with;
         # its vsync holds it to 60 Hz) on the GPU path: the title says the mode and rate, the window shows the
         # picture, and pictures go out on the display's refreshes. The refresh log
         # has a line per refresh drawn: on the GPU path every refresh, on the
