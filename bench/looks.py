@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
-"""The window's CPU in the crisp and the crt look, paired: each size's two looks
-measured in turn, three times, under Xvfb with MIT-SHM, the window pinned to
-one core and Xvfb to another. Prints a Markdown table of the medians.
+"""The window's CPU in the crisp and the crt look, on the GPU path and the
+software path, paired: every case measured in turn, round after round, under
+Xvfb with MIT-SHM, Xvfb pinned to a core of its own. Prints a Markdown table
+of the medians.
 
-    python3 bench/looks.py --build build [--cores 2,3]
+    python3 bench/looks.py --build build [--old-build OLD] [--cores 2,3] [--gl-cores 4-7]
+
+The software path (--gpu no) runs pinned to one core. The GPU path (--gpu
+yes) under Xvfb is Mesa's llvmpipe, which rasterises on threads of its own:
+it runs on --gl-cores, and the main thread's CPU (the program's own work,
+with Mesa's upload and swap calls) is given apart from the whole process's.
+--old-build adds the software path's crisp 1280x960 of another build, for a
+change to the scaler.
 """
 import argparse
 import os
@@ -21,10 +29,12 @@ RUNS = 3
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
-    parser.add_argument("--cores", default="2,3", help="the window's core, then Xvfb's")
+    parser.add_argument("--old-build")
+    parser.add_argument("--cores", default="2,3", help="the software window's core, then Xvfb's")
+    parser.add_argument("--gl-cores", default="4-7", help="the GPU path's cores (llvmpipe's threads too)")
     args = parser.parse_args()
     window_core, xvfb_core = args.cores.split(",")
-    # The window runs under taskset; Xvfb (started by measure.window) is pinned as it starts.
+    # Xvfb (started by measure.window) is pinned as it starts.
     real_start = measure.start_xvfb
 
     def pinned_xvfb(*extra):
@@ -33,29 +43,60 @@ def main():
         return xvfb, display
 
     measure.start_xvfb = pinned_xvfb
-    build = os.path.abspath(args.build)
-    wrapper = os.path.join(build, "firedemo-pinned")
-    with open(wrapper, "w") as f:
-        f.write("#!/bin/sh\nexec taskset -c %s %s \"$@\"\n" % (window_core, os.path.join(build, "firedemo")))
-    os.chmod(wrapper, 0o755)
+    wrappers = []
+
+    def wrapper(build, cores):
+        build = os.path.abspath(build)
+        path = os.path.join(build, "firedemo-pinned-%s" % cores)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nexec taskset -c %s %s \"$@\"\n" % (cores, os.path.join(build, "firedemo")))
+        os.chmod(path, 0o755)
+        wrappers.append(path)
+        return build, os.path.basename(path)
+
+    cases = []  # (name, build, program, size, options)
+    gl = wrapper(args.build, args.gl_cores)
+    software = wrapper(args.build, window_core)
+    for size in SIZES:
+        for look in ("crisp", "crt"):
+            cases.append((("gpu", size, look), *gl, size, ["--gpu", "yes", "--look", look]))
+            cases.append((("software", size, look), *software, size, ["--gpu", "no", "--look", look]))
+    if args.old_build:
+        cases.append((("old software", SIZES[0], "crisp"), *wrapper(args.old_build, window_core), SIZES[0],
+                      ["--look", "crisp"]))
+    with open("/proc/loadavg") as f:
+        load_before = f.read().split()[0]
     results = {}
     try:
         for _ in range(RUNS):
-            for size in SIZES:
-                for look in ("crisp", "crt"):
-                    figures = measure.window(build, True, size, ["--look", look], program="firedemo-pinned")
-                    results.setdefault((size, look), []).append(figures["cpu"])
+            for name, build, program, size, options in cases:
+                figures = measure.window(build, True, size, ["--no-config", *options], program=program)
+                results.setdefault(name, []).append(figures)
     finally:
-        os.unlink(wrapper)
+        for path in wrappers:
+            os.unlink(path)
     with open("/proc/loadavg") as f:
-        load = f.read().split()[0]
-    print("| window | crisp | crt | crt - crisp |")
-    print("|---|---|---|---|")
-    for size in SIZES:
-        crisp = statistics.median(results[(size, "crisp")])
-        crt = statistics.median(results[(size, "crt")])
-        print("| %s | %.1f%% | %.1f%% | %+.1f points |" % (size, crisp, crt, crt - crisp))
-    print("\n(CPU of one core, median of %d runs of %g s each; load average %s at the end)" % (RUNS, measure.WINDOW_S, load))
+        load_after = f.read().split()[0]
+
+    def median(name, key):
+        return statistics.median(f[key] for f in results[name])
+
+    print("| path | window | crisp | crt | crt - crisp | main thread: crisp | crt | crt - crisp | pictures shown a second |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for path in ("gpu", "software"):
+        for size in SIZES:
+            crisp, crt = (path, size, "crisp"), (path, size, "crt")
+            shown = "%.0f, %.0f" % tuple(1000 / median(n, "mean_ms") for n in (crisp, crt))
+            print("| %s | %s | %.1f%% | %.1f%% | %+.1f points | %.1f%% | %.1f%% | %+.1f points | %s |" % (
+                path, size, median(crisp, "cpu"), median(crt, "cpu"), median(crt, "cpu") - median(crisp, "cpu"),
+                median(crisp, "main_cpu"), median(crt, "main_cpu"), median(crt, "main_cpu") - median(crisp, "main_cpu"),
+                shown))
+    if args.old_build:
+        old, new = ("old software", SIZES[0], "crisp"), ("software", SIZES[0], "crisp")
+        print("\nSoftware path, crisp, %s: old build %.2f%%, new %.2f%% (whole process)" % (
+            SIZES[0], median(old, "cpu"), median(new, "cpu")))
+    print("\n(CPU of one core, median of %d rounds of %g s each, cases in turn; load average %s before, %s after)" % (
+        RUNS, measure.WINDOW_S, load_before, load_after))
 
 
 if __name__ == "__main__":

@@ -181,10 +181,11 @@ def page_video(root, web_build, build):
     return None
 
 
-def cpu_ns(pid):
-    """CPU time of every thread of the process so far, in nanoseconds."""
+def cpu_ns(pid, main_only=False):
+    """CPU time of every thread of the process so far (or of its main thread
+    alone), in nanoseconds."""
     total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
+    for task in [str(pid)] if main_only else os.listdir("/proc/%d/task" % pid):
         with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
             total += int(f.read().split()[0])
     return total
@@ -200,12 +201,12 @@ def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
         demo = subprocess.Popen([os.path.join(build, program), "--window", size, *args], cwd=build, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         time.sleep(WARM_UP_S)
-        geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo$",
+        geometry = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^firedemo",
                         "getwindowgeometry"], env=env, timeout=30).stdout
         size = geometry.split("Geometry:")[1].split()[0]
-        cpu_from, from_ns = cpu_ns(demo.pid), time.monotonic_ns()
+        cpu_from, main_from, from_ns = cpu_ns(demo.pid), cpu_ns(demo.pid, True), time.monotonic_ns()
         time.sleep(WINDOW_S)
-        cpu_to, to_ns = cpu_ns(demo.pid), time.monotonic_ns()
+        cpu_to, main_to, to_ns = cpu_ns(demo.pid), cpu_ns(demo.pid, True), time.monotonic_ns()
         demo.send_signal(signal.SIGTERM)  # Escape for the demo: it ends as usual, with 128 + SIGTERM
         _, status, usage = os.wait4(demo.pid, 0)
         demo.returncode = os.waitstatus_to_exitcode(status)
@@ -228,6 +229,7 @@ def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
     return {
         "size": size,
         "cpu": 100.0 * (cpu_to - cpu_from) / (to_ns - from_ns),
+        "main_cpu": 100.0 * (main_to - main_from) / (to_ns - from_ns),  # the main thread's alone
         "rss_mb": usage.ru_maxrss / 1024.0,
         "first_ms": (presented[0][1] - started) / 1e6,
         "first_scene_ms": (first_scene[1] - started) / 1e6,

@@ -139,9 +139,9 @@ if [ -x "$root/build/firedemo" ]; then
   for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
   # --no-config: the same run whatever window settings this machine keeps.
-  # SDL's own software renderer for the window's GPU path: Mesa's drivers,
-  # which it would otherwise try, leak and are unloaded before the check.
-  (cd "$root/build" && SDL_RENDER_DRIVER=software exec "${memcheck[@]}" ./firedemo --no-config) &
+  # --gpu no: the window draws in software; Mesa's drivers, which the GPU
+  # path would try, leak and are unloaded before the check.
+  (cd "$root/build" && exec "${memcheck[@]}" ./firedemo --no-config --gpu no) &
   demo=$!
   children+=($demo)
   window="$(timeout 120 xdotool search --sync --onlyvisible --name '^firedemo' | head -n 1)" || {

@@ -1,6 +1,6 @@
 // The window host: the emulated display in an SDL2 window, on the real clock.
-// Frames go through the window surface and our own scaler, never through a
-// GPU renderer, so the cost is the same with or without a GPU.
+// Pictures go through OpenGL where a GPU draws (window_gpu.h), otherwise
+// through the window's surface and our own scaler.
 #include <SDL.h>
 #include <time.h>
 
@@ -230,9 +230,13 @@ void OpenWindow() {
   win.windowedHeight = height;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (win.settings.placed) KeptPlace(width, height, x, y);
-  win.window = SDL_CreateWindow("firedemo", x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 gpuFlags = window_gpu::PrepareWindow(win.settings.gpu);
+  win.window = SDL_CreateWindow("firedemo", x, y, width, height, flags | gpuFlags);
+  // A display without OpenGL still takes a window of its own pixels.
+  if (win.window == nullptr && gpuFlags != 0) win.window = SDL_CreateWindow("firedemo", x, y, width, height, flags);
   if (win.window == nullptr) NoWindow(SDL_GetError());
-  window_gpu::Start(win.window);
+  window_gpu::Start(win.window, win.settings.gpu);
   ChooseCadence();
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();

@@ -6,7 +6,9 @@
 precision highp float;
 #endif
 
-uniform sampler2D u_source;  // the 320x200 picture in its colours, nearest, top row first
+uniform sampler2D u_source;   // the 320x200 picture in its colours, nearest, top row first
+uniform sampler2D u_earlier;  // the picture before it, mixed in by u_earlierShare (0, the default: not at all)
+uniform float u_earlierShare;
 uniform float u_height;      // the drawable's height in device pixels
 uniform float u_boxX, u_boxY, u_boxWidth, u_boxHeight;
 uniform float u_unit, u_rowPitch, u_mask;
@@ -16,7 +18,10 @@ uniform float u_maskDim, u_maskBright;
 
 vec3 Pixel(float k, float r) {
   if (k < 0.0 || k > 319.0 || r < 0.0 || r > 199.0) return vec3(0.0);
-  return texture2D(u_source, vec2((k + 0.5) / 320.0, (r + 0.5) / 200.0)).rgb;
+  vec2 at = vec2((k + 0.5) / 320.0, (r + 0.5) / 200.0);
+  vec3 c = texture2D(u_source, at).rgb;
+  if (u_earlierShare > 0.0) c = mix(c, texture2D(u_earlier, at).rgb, u_earlierShare);
+  return c;
 }
 
 float Weight(float d, float sigma) {

@@ -84,6 +84,20 @@ bool TakeAspect(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+bool TakeGpu(const std::string& value, Options& o, std::string& error) {
+  if (value == "auto") {
+    o.gpu = Gpu::kAuto;
+  } else if (value == "yes") {
+    o.gpu = Gpu::kYes;
+  } else if (value == "no") {
+    o.gpu = Gpu::kNo;
+  } else {
+    error = "'" + value + "' is none of auto, yes, no";
+    return false;
+  }
+  return true;
+}
+
 bool TakeSync(const std::string& value, Options& o, std::string& error) {
   if (present::ParseSync(value, o.sync)) return o.syncGiven = true;
   error = "'" + value + "' is none of auto, exact, every, blend";
@@ -272,6 +286,11 @@ const Entry kEntries[] = {
    TakeSync},
   {"--refresh", "HZ", kWindow, "the display's refresh rate, when the system's is\nmissing or wrong",
    TakeRefresh},
+  {"--gpu", "auto|yes|no", kWindow,
+   "draw through OpenGL: auto (default) on a GPU only,\n"
+   "yes also on a software rasteriser (llvmpipe), no\n"
+   "never (the window's own surface, scaled in software)",
+   TakeGpu},
   {"--look", "crisp|crt", kCapture, "--video's look: crisp (default) or crt, as a VGA\nmonitor showed the pictures (not --lossless)",
    TakeLook},
   {"--no-config", nullptr, kWindow,

@@ -26,6 +26,7 @@ enum Program : unsigned {
 
 enum class Aspect { k4x3, kSquare };
 enum class Look { kCrisp, kCrt };
+enum class Gpu { kAuto, kYes, kNo };
 
 struct Options {
   bool help = false;
@@ -50,6 +51,7 @@ struct Options {
   bool syncGiven = false;
   double refreshHz = 0;           // --refresh; 0: as the system reports it
   Look look = Look::kCrisp;       // --look: the crisp pixels or the crt look (present/crt_look.h)
+  Gpu gpu = Gpu::kAuto;           // --gpu: draw through OpenGL on a GPU, also on a software rasteriser, or never
   std::string screenshots = ".";  // folder for F12's pictures
   std::string record;             // --record FILE: the session's keys, by picture
 

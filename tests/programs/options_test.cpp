@@ -66,11 +66,11 @@ TEST(OptionsTest, CaptureTakesEveryOptionWithSeparateOrAttachedValues) {
 TEST(OptionsTest, WindowTakesEveryOption) {
   Options o;
   std::string error;
-  ASSERT_TRUE(
-      Parse(kWindowProgram,
-            {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square", "--look", "crt",
-             "--sync", "blend", "--refresh=59.94", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
-            o, error))
+  ASSERT_TRUE(Parse(
+      kWindowProgram,
+      {"--data=d", "--fullscreen", "--window", "640x400", "--integer", "--aspect", "square", "--look", "crt", "--sync",
+       "blend", "--refresh=59.94", "--gpu", "yes", "--screenshots", "shots", "--record", "r.fdr", "--replay=p.fdr"},
+      o, error))
       << error;
   EXPECT_EQ(o.record, "r.fdr");
   EXPECT_EQ(o.replay, "p.fdr");
@@ -82,6 +82,7 @@ TEST(OptionsTest, WindowTakesEveryOption) {
   EXPECT_EQ(o.look, Look::kCrt);
   EXPECT_EQ(o.sync, present::Sync::kBlend);
   EXPECT_DOUBLE_EQ(o.refreshHz, 59.94);
+  EXPECT_EQ(o.gpu, Gpu::kYes);
   EXPECT_EQ(o.screenshots, "shots");
   // --window and --scale both say the size: the last one holds.
   ASSERT_TRUE(Parse(kWindowProgram, {"--window", "640x400", "--scale", "3", "--aspect=4:3"}, o, error));
@@ -178,6 +179,7 @@ TEST(OptionsTest, BadOptionsAndValuesAreRefusedWithAMessageNamingThem) {
       {kWindowProgram, {"--aspect", "16:9"}, "--aspect"},
       {kWindowProgram, {"--aspect"}, "--aspect"},
       {kWindowProgram, {"--look", "CRT"}, "--look"},
+      {kWindowProgram, {"--gpu", "on"}, "--gpu"},
       {kWindowProgram, {"--fullscreen=1"}, "--fullscreen"},
       {kWindowProgram, {"--screenshots="}, "--screenshots"},
   };

@@ -9,6 +9,7 @@ within a second of a signal, and a click is answered once it goes on.
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import socket
@@ -18,7 +19,7 @@ import tempfile
 import time
 import unittest
 
-from xvfb import XvfbTestCase
+from xvfb import XvfbTestCase, start_xvfb
 
 # The programs get the signals as a shell in the foreground gives them, even
 # when these tests run under nohup or as a background job (which ignore some).
@@ -215,7 +216,7 @@ class WindowTest(XvfbTestCase):
 
     def test_presents_on_the_displays_refreshes_by_the_cadence(self):
         # Each mode at 60 and 144 Hz, on the software scaler and (SDL_RENDER_DRIVER
-        # taking Mesa's software OpenGL here, in a small window it keeps up with;
+        # set, which the window takes as --gpu yes: Mesa's software OpenGL here, in a small window it keeps up with;
         # its vsync holds it to 60 Hz) on the GPU path: the title says the mode and rate, the window shows the
         # picture, and pictures go out on the display's refreshes. The refresh log
         # has a line per refresh drawn: on the GPU path every refresh, on the
@@ -246,6 +247,46 @@ class WindowTest(XvfbTestCase):
                 rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9)
                 expected = hz if env else min(hz, 70.0863 * speed)
                 self.assertAlmostEqual(rate / expected, 1, delta=0.2, msg=f"{rate:.1f} pictures a second")
+
+    def test_the_gpu_path_draws_the_software_forms_pixels(self):
+        # Forced onto Mesa's OpenGL, paused: the window's pixels against the software form of the picture F12
+        # saved, crisp exactly, crt within its tolerance; blend, paused with nothing to mix, as crisp.
+        for look, more in (("crisp", []), ("crt", []), ("crisp", ["--sync", "blend", "--refresh", "60"])):
+            with self.subTest(look=look, more=more):
+                shots = self.recording_folder()
+                demo = self.start("--gpu", "yes", "--look", look, "--screenshots", shots, *more)
+                time.sleep(1.0)
+                xdotool("key", "p")
+                time.sleep(0.3)
+                xdotool("key", "F12")
+                time.sleep(0.5)
+                if more:
+                    self.assertIn("blend at 60 Hz", xdotool("getwindowname", demo.window))
+                shot = os.path.join(shots, "window.ppm")
+                subprocess.run(["import", "-window", demo.window, "-depth", "8", "ppm:" + shot], check=True, timeout=30)
+                xdotool("key", "Escape")
+                self.assertEqual(demo.wait(), 0)
+                self.assertEqual(demo.proc.stderr.read(), b"")
+                picture = [name for name in os.listdir(shots) if re.fullmatch(r"firedemo-\d+\.png", name)]
+                compared = subprocess.run([ARGS.looks_gl, "--compare", look, shot, os.path.join(shots, picture[0])],
+                                          capture_output=True, text=True, timeout=60)
+                self.assertEqual(compared.returncode, 0, compared.stdout + compared.stderr)
+
+    def test_without_opengl_the_window_draws_in_software_and_says_so_when_asked(self):
+        xvfb, display = start_xvfb("-extension", "GLX")
+        self.addCleanup(lambda: (xvfb.terminate(), xvfb.wait()))
+        vram, dac = captured_frame(10)
+        for gpu, said in (("yes", b"firedemo: --gpu yes: the window takes no OpenGL; drawing in software\n"),
+                          ("auto", b"")):
+            with self.subTest(gpu=gpu):
+                demo = Demo(display, ["--gpu", gpu])
+                self.addCleanup(demo.close)
+                time.sleep(1.0)
+                self.assert_shows_overlay(screenshot(demo.window), vram, dac)
+                xdotool("key", "Escape")
+                self.assertEqual(demo.wait(), 0)
+                self.assertEqual(demo.proc.stderr.read(), said)
+        os.environ["DISPLAY"] = self.display
 
     def test_closing_the_window_ends_with_status_0(self):
         demo = self.start()
@@ -393,7 +434,7 @@ def parse_args(*more_programs):
 
 
 if __name__ == "__main__":
-    ARGS, argv = parse_args("--slow-open")
+    ARGS, argv = parse_args("--slow-open", "--looks-gl")
     SLOW_FILE.update({"LD_PRELOAD": ARGS.slow_open, "FIREDEMO_SLOW_FILE": "ball.mdl", "FIREDEMO_SLOW_SECONDS": "30",
                       "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
                                                              "verify_asan_link_order=0"]))})

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The crt look's shader on desktop OpenGL under Xvfb (Mesa's software
-OpenGL) against its software form, at several sizes: crt_shader_gl does the
-drawing and the comparing; this gives it a display of its own."""
+"""The looks drawn through OpenGL under Xvfb (Mesa's software OpenGL)
+against their software forms, at several sizes: looks_gl does the drawing
+and the comparing; this gives it a display of its own."""
 import os
 import subprocess
 import sys
