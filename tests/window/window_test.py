@@ -250,11 +250,14 @@ class WindowTest(XvfbTestCase):
 
     def test_the_gpu_path_draws_the_software_forms_pixels(self):
         # Forced onto Mesa's OpenGL, paused: the window's pixels against the software form of the picture F12
-        # saved, crisp exactly, crt within its tolerance; blend, paused with nothing to mix, as crisp.
-        for look, more in (("crisp", []), ("crt", []), ("crisp", ["--sync", "blend", "--refresh", "60"])):
-            with self.subTest(look=look, more=more):
+        # saved, crisp exactly, crt within its tolerance; blend, paused with nothing to mix, as crisp. Where the
+        # desktop OpenGL is older than 2 (Mesa told to say 1.4) the window takes OpenGL ES 2 (no message).
+        blend = ["--sync", "blend", "--refresh", "60"]
+        for look, more, env in (("crisp", [], {}), ("crt", [], {}), ("crisp", blend, {}),
+                                ("crt", [], {"MESA_GL_VERSION_OVERRIDE": "1.4"})):
+            with self.subTest(look=look, more=more, env=env):
                 shots = self.recording_folder()
-                demo = self.start("--gpu", "yes", "--look", look, "--screenshots", shots, *more)
+                demo = self.start("--gpu", "yes", "--look", look, "--screenshots", shots, *more, extra_env=env)
                 time.sleep(1.0)
                 xdotool("key", "p")
                 time.sleep(0.3)
