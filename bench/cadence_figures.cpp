@@ -91,7 +91,7 @@ void DelayRow(const char* display, double hz, Sync mode) {
     const int64_t emulated = time.Now(drawn);
     r.shown = ShownAt(cadence, emulated);
     if (cadence.mode == Sync::kEvery && !anyRate) {
-      const Lock lock = LockAfterRefresh(cadence, 0, emulated);
+      const Lock lock = LockAfterRefresh(cadence, 0, emulated, r.shown.picture);
       time.Lock(cadence.speed * lock.pace, lock.holdAt, drawn);
       stretches.push_back({drawn, emulated, lock.holdAt, cadence.speed * lock.pace});
     } else {

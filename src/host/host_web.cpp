@@ -343,8 +343,8 @@ void EnterMode(uint8_t mode) {
   PageMode(mode);
 }
 
-void ShowRefreshes(int64_t, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
-  web.presenter.Take(videoMemory, dac, machine::KeyChecks());
+void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
+  web.presenter.Take(videoMemory, dac, machine::KeyChecks(), first, last);
   if (!web.onRefreshes) Paint();  // on the display's refreshes the next animation frame paints it
   PageShown(web.presenter.frame(), kVideoMemorySize, &web.presenter.dac()[0][0], static_cast<int>(sizeof(machine::Dac)),
             static_cast<double>(web.presenter.picture()));
@@ -421,7 +421,7 @@ EMSCRIPTEN_KEEPALIVE void firedemo_set_slowdown(int slowdown) {
 EMSCRIPTEN_KEEPALIVE void firedemo_display_refresh() {
   using namespace firedemo;
   if (!web.running || !web.onRefreshes) return;
-  web.player.DisplayRefreshed(web.cadence, RealNow());
+  web.player.DisplayRefreshed(web.cadence, RealNow(), web.presenter.refresh());
   Paint();
 }
 

@@ -583,11 +583,11 @@ void Present(int64_t refresh, double earlierShare = 0) {
 void PresentRefresh() {
   const int64_t at = win.nextRefresh + kDrawAheadNs;
   const present::Shown shown = present::ShownAt(win.cadence, win.player.time().Now(at) - machine::LineStart(0));
-  win.player.DisplayRefreshed(win.cadence, RealNow());
   // Blend mixes the two refreshes around the moment; a demo running late
   // has only the later one.
   const bool mix =
       win.cadence.mode == present::Sync::kBlend && shown.next == win.presenter.refresh() && shown.next != shown.picture;
+  win.player.DisplayRefreshed(win.cadence, RealNow(), win.presenter.refresh());
   Present(win.refresh, mix ? 1 - shown.weight : 0);
   const int64_t after = RealNow();
   win.nextRefresh += win.refreshNs;

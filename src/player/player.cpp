@@ -150,11 +150,11 @@ bool Player::Poll() {
   return true;
 }
 
-void Player::DisplayRefreshed(const present::Cadence& cadence, int64_t real) {
+void Player::DisplayRefreshed(const present::Cadence& cadence, int64_t real, int64_t shown) {
   if (cadence.mode != present::Sync::kEvery || time_.Paused()) return;
   // The cadence counts from the switch into mode 13h, the clock from its start.
   const int64_t origin = machine::LineStart(0);
-  const present::Lock lock = present::LockAfterRefresh(cadence, time_.Slowdown(), time_.Now(real) - origin);
+  const present::Lock lock = present::LockAfterRefresh(cadence, time_.Slowdown(), time_.Now(real) - origin, shown);
   time_.Lock(cadence.speed * lock.pace, origin + lock.holdAt, real);
 }
 

@@ -99,8 +99,9 @@ class Player {
   // The display's pace for the demo (a cadence's speed), beside the viewer's.
   void SetRate(double rate, int64_t real) { time_.SetRate(rate, real); }
   // A refresh of a display at real time `real`, showing the pictures by
-  // `cadence`: every locks the clock's phase to the refreshes.
-  void DisplayRefreshed(const present::Cadence& cadence, int64_t real);
+  // `cadence`, VGA refresh `shown`'s picture: every locks the clock's phase
+  // to the refreshes.
+  void DisplayRefreshed(const present::Cadence& cadence, int64_t real, int64_t shown);
   // The viewer's characters as typed: period steps, minus and plus (or =)
   // slow down and speed up, P is the pause key's (the host takes it as a
   // key). True when ch is one of them, which the demo then never sees.

@@ -69,9 +69,9 @@ int64_t VgaRefreshAt(int64_t time) {
   return line / machine::kLinesPerFrame;
 }
 
-Lock LockAfterRefresh(const Cadence& cadence, int slowdown, int64_t time) {
+Lock LockAfterRefresh(const Cadence& cadence, int slowdown, int64_t time, int64_t shown) {
   Lock lock;
-  if (time < 0) time = 0;
+  time = std::max<int64_t>(0, std::min(time, PictureStart(shown + 1) - 1));
   const int64_t shares = static_cast<int64_t>(cadence.repeats) << slowdown;
   int64_t line = 0;
   double fraction = 0;

@@ -83,12 +83,14 @@ Shown ShownAt(const Cadence& cadence, int64_t time);
 // little early or late, never repeat or pass over a picture. It stands still
 // at `holdAt`, the last moment of the next refresh's share, until that
 // refresh comes: one the system misses delays the pictures rather than
-// passing one over.
+// passing one over. `shown` is the VGA refresh whose picture the display's
+// refresh shows: one earlier than `time`'s, when the demo was late to hand
+// it over, counts as shown at its last moment, so the next is not passed over.
 struct Lock {
   double pace = 1;
   int64_t holdAt = 0;
 };
-Lock LockAfterRefresh(const Cadence& cadence, int slowdown, int64_t time);
+Lock LockAfterRefresh(const Cadence& cadence, int slowdown, int64_t time, int64_t shown);
 
 // The VGA refresh that begins at or before `time` (the emulated PC's own
 // timing, machine::LineStart).

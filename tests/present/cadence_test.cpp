@@ -115,9 +115,10 @@ struct LockedDisplay {
   }
   int64_t Refresh(int64_t real) {
     const int64_t now = time.Now(real);
-    const Lock lock = LockAfterRefresh(cadence, slowdown, now);
+    const int64_t shown = ShownAt(cadence, now).picture;
+    const Lock lock = LockAfterRefresh(cadence, slowdown, now, shown);
     time.Lock(cadence.speed * lock.pace, lock.holdAt, real);
-    return ShownAt(cadence, now).picture;
+    return shown;
   }
 };
 
