@@ -216,7 +216,7 @@ def window(build, shm, size=WINDOW_SIZE, args=(), program="firedemo"):
         xvfb.terminate()
         xvfb.wait()
     with open(log.name) as f:
-        presented = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+        presented = [tuple(int(v) for v in line.split()[:2]) for line in f if line.strip()]
     os.unlink(log.name)
     if demo.returncode != 128 + signal.SIGTERM or not presented:
         raise RuntimeError("firedemo ended with %d and showed %d refreshes: %s" % (demo.returncode, len(presented), errors))

@@ -7,6 +7,7 @@ set -euo pipefail
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg \
   libstb-dev libimagequant-dev libassimp-dev libmeshoptimizer-dev assimp-testmodels \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xdotool imagemagick fonts-urw-base35 python3 x11-utils openbox \
+  xvfb libgl1-mesa-dri xdotool imagemagick fonts-urw-base35 python3 x11-utils openbox \
+  sway wtype grim \
   desktop-file-utils man-db groff-base dpkg-dev file lintian \
   clang clang-format libclang-rt-14-dev valgrind

@@ -413,6 +413,7 @@ void EnterMode(uint8_t mode) {
     TellViewerState();
   } else {
     PageStopWatching();
+    web.player.SetRate(web.cadence.speed, RealNow());  // no refresh comes to move a locked clock on
     PageShowWebGl(0);
     web.look = -1;  // shown again on the next start
     PageClear();
@@ -495,10 +496,13 @@ EMSCRIPTEN_KEEPALIVE void firedemo_set_slowdown(int slowdown) {
 }
 
 // A refresh of the display (an animation frame): the picture current now,
-// which on the display's pace (every) is the next one.
+// which on the display's pace (every) is the next one, the clock's phase
+// locked to the refreshes.
 EMSCRIPTEN_KEEPALIVE void firedemo_display_refresh() {
   using namespace firedemo;
-  if (web.running && web.onRefreshes) Paint();
+  if (!web.running || !web.onRefreshes) return;
+  web.player.DisplayRefreshed(web.cadence, RealNow(), web.presenter.refresh());
+  Paint();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* firedemo_recording() { return firedemo::RecordingText().c_str(); }

@@ -126,6 +126,18 @@ void SetLayout(const Presenter& presenter, int height) {
   SetUniform(gl.crisp, "u_boxHeight", static_cast<float>(presenter.boxHeight()));
 }
 
+// A context asked for as 2.1 may be an older one, whose shader functions (where the library names them at all)
+// do nothing: its version says, "2.1 Mesa 22.3.6" or "OpenGL ES 3.2 Mesa 22.3.6".
+bool HasShaders(std::string& error) {
+  const GLubyte* text = gl.f.GetString(GL_VERSION);
+  const std::string version = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  const std::string prefix = gl.es ? "OpenGL ES " : "";
+  const bool two = version.compare(0, prefix.size(), prefix) == 0 && version.size() > prefix.size() &&
+                   version[prefix.size()] >= '2' && version[prefix.size()] <= '9';
+  if (!two) error = "OpenGL " + std::string(gl.es ? "ES " : "") + "2 or later is needed, not '" + version + "'";
+  return two;
+}
+
 void Upload(GLuint texture) {
   gl.f.BindTexture(GL_TEXTURE_2D, texture);
   gl.f.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kGraphicsWidth, kGraphicsHeight, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -146,6 +158,7 @@ bool Start(bool es, std::string& error) {
   }
   FD_GL_FUNCTIONS(FD_GL_TAKE)
 #undef FD_GL_TAKE
+  if (complete && !HasShaders(error)) complete = false;
   if (!complete || !Build(gl.crisp, kCrispSource, error) || !Build(gl.crt, CrtShaderSource(), error)) {
     Stop();
     return false;

@@ -29,16 +29,11 @@ bool DrawsInSoftware(const std::string& renderer) {
   return false;
 }
 
-// OpenGL 2.1, or else OpenGL ES 2.
-SDL_GLContext CreateContext(SDL_Window* window, bool& es) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+// OpenGL 2.1, or OpenGL ES 2.
+SDL_GLContext CreateContext(SDL_Window* window, bool es) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  es = false;
-  if (SDL_GLContext made = SDL_GL_CreateContext(window)) return made;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  es = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
   return SDL_GL_CreateContext(window);
 }
 
@@ -62,15 +57,20 @@ bool Start(SDL_Window* window, options::Gpu gpu) {
     if (asked) std::fprintf(stderr, "firedemo: --gpu yes: the window takes no OpenGL; drawing in software\n");
     return false;
   }
-  bool es = false;
-  context = CreateContext(window, es);
-  if (context == nullptr) {
-    if (asked)
-      std::fprintf(stderr, "firedemo: --gpu yes: no OpenGL context (%s); drawing in software\n", SDL_GetError());
-    return false;
-  }
+  // OpenGL 2.1 first, where the looks' shaders run as GLSL 1.20; else OpenGL ES 2 (some Wayland systems).
   std::string error;
-  const bool drawing = window_gl::Start(es, error);
+  bool drawing = false;
+  for (const bool es : {false, true}) {
+    context = CreateContext(window, es);
+    if (context == nullptr) {
+      if (!es) error = std::string("no OpenGL context (") + SDL_GetError() + ")";
+      continue;
+    }
+    drawing = window_gl::Start(es, error);
+    if (drawing) break;
+    SDL_GL_DeleteContext(context);
+    context = nullptr;
+  }
   if (!drawing && asked) std::fprintf(stderr, "firedemo: --gpu yes: %s; drawing in software\n", error.c_str());
   if (!drawing || (!asked && DrawsInSoftware(window_gl::Renderer()))) {
     Stop();

@@ -13,6 +13,10 @@ namespace firedemo {
 
 int64_t TimeControl::Now(int64_t real) const {
   if (paused_) return emulatedBase_;
+  return std::min(holdAt_, Running(real));
+}
+
+int64_t TimeControl::Running(int64_t real) const {
   const int64_t passed = real - realBase_;
   if (rate_ == 1) return emulatedBase_ + (passed >> slowdown_);
   return emulatedBase_ + (static_cast<int64_t>(static_cast<double>(passed) * rate_) >> slowdown_);
@@ -23,7 +27,7 @@ int64_t TimeControl::RealTimeOf(int64_t deadline) const {
   const int64_t ahead = (deadline - emulatedBase_) << slowdown_;
   if (rate_ == 1) return realBase_ + ahead;
   int64_t real = realBase_ + static_cast<int64_t>(std::ceil(static_cast<double>(ahead) / rate_));
-  while (Now(real) < deadline) ++real;  // past the rounding of the division
+  while (Running(real) < deadline) ++real;  // past the rounding of the division
   return real;
 }
 
@@ -56,9 +60,12 @@ void TimeControl::SetSlowdown(int slowdown, int64_t real) {
   slowdown_ = std::clamp(slowdown, 0, kSlowest);
 }
 
-void TimeControl::SetRate(double rate, int64_t real) {
+void TimeControl::SetRate(double rate, int64_t real) { Lock(rate, kNever, real); }
+
+void TimeControl::Lock(double rate, int64_t holdAt, int64_t real) {
   Rebase(real);
   rate_ = rate > 0 ? rate : 1;
+  holdAt_ = std::max(holdAt, emulatedBase_);
 }
 
 bool Player::StartReplay(const std::string& path, std::string& error) {
@@ -141,6 +148,14 @@ bool Player::Poll() {
   if (!replaying_ || machine::ReplayKeysLeft() != 0 || machine::KeysWaiting() != 0) return recordingFailed;
   replaying_ = false;  // the user's keys count from here
   return true;
+}
+
+void Player::DisplayRefreshed(const present::Cadence& cadence, int64_t real, int64_t shown) {
+  if (cadence.mode != present::Sync::kEvery || time_.Paused()) return;
+  // The cadence counts from the switch into mode 13h, the clock from its start.
+  const int64_t origin = machine::LineStart(0);
+  const present::Lock lock = present::LockAfterRefresh(cadence, time_.Slowdown(), time_.Now(real) - origin, shown);
+  time_.Lock(cadence.speed * lock.pace, origin + lock.holdAt, real);
 }
 
 bool Player::PictureShown(int64_t real) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/recording.h"
+#include "present/cadence.h"
 
 namespace firedemo {
 
@@ -22,7 +23,7 @@ class TimeControl {
   // clock, and only pausing and slow motion ever make them differ.
   int64_t Now(int64_t real) const;
   // The real time at which the emulated clock reaches `deadline` (when not
-  // paused; the speed may change before then).
+  // paused and nothing holds it; the speed may change before then).
   int64_t RealTimeOf(int64_t deadline) const;
 
   bool Paused() const { return paused_; }
@@ -39,18 +40,26 @@ class TimeControl {
   void SetSlowdown(int slowdown, int64_t real);
   // The emulated clock's pace against the real one beside the slowdown: a
   // display's cadence may run the demo at its own pace (1: the real one).
+  // The clock then runs free.
   void SetRate(double rate, int64_t real);
   double Rate() const { return rate_; }
+  // The pace until the next refresh of a display locked to the clock, and
+  // the emulated time the clock stands still at if that refresh is late
+  // (present::LockAfterRefresh).
+  void Lock(double rate, int64_t holdAt, int64_t real);
 
  private:
+  static constexpr int64_t kNever = INT64_MAX;
   void Rebase(int64_t real);
-  int64_t emulatedBase_ = 0;  // emulated time at realBase_
+  int64_t Running(int64_t real) const;  // Now while running, were nothing to hold it
+  int64_t emulatedBase_ = 0;            // emulated time at realBase_
   int64_t realBase_ = 0;
   bool paused_ = false;
   bool stepping_ = false;
   int64_t stepTo_ = 0;  // the picture a step ends on
   int slowdown_ = 0;
   double rate_ = 1;
+  int64_t holdAt_ = kNever;
 };
 
 class Player {
@@ -89,6 +98,10 @@ class Player {
   void SetSlowdown(int slowdown, int64_t real);
   // The display's pace for the demo (a cadence's speed), beside the viewer's.
   void SetRate(double rate, int64_t real) { time_.SetRate(rate, real); }
+  // A refresh of a display at real time `real`, showing the pictures by
+  // `cadence`, VGA refresh `shown`'s picture: every locks the clock's phase
+  // to the refreshes.
+  void DisplayRefreshed(const present::Cadence& cadence, int64_t real, int64_t shown);
   // The viewer's characters as typed: period steps, minus and plus (or =)
   // slow down and speed up, P is the pause key's (the host takes it as a
   // key). True when ch is one of them, which the demo then never sees.

@@ -74,6 +74,24 @@ struct Shown {
 // the later picture of the two is already made.
 Shown ShownAt(const Cadence& cadence, int64_t time);
 
+// every's phase lock. Each refresh of the display is to show the next of
+// the pictures' shares (repeats x 2^slowdown refreshes a picture, slowdown
+// the viewer's slow motion). After a refresh at `time` (as for ShownAt), the
+// emulated clock runs at the cadence's speed times `pace` until the next,
+// which draws each refresh towards the middle of its share: so a small error
+// between the display's rate as measured and its true one, or refreshes a
+// little early or late, never repeat or pass over a picture. It stands still
+// at `holdAt`, the last moment of the next refresh's share, until that
+// refresh comes: one the system misses delays the pictures rather than
+// passing one over. `shown` is the VGA refresh whose picture the display's
+// refresh shows: one earlier than `time`'s, when the demo was late to hand
+// it over, counts as shown at its last moment, so the next is not passed over.
+struct Lock {
+  double pace = 1;
+  int64_t holdAt = 0;
+};
+Lock LockAfterRefresh(const Cadence& cadence, int slowdown, int64_t time, int64_t shown);
+
 // The VGA refresh that begins at or before `time` (the emulated PC's own
 // timing, machine::LineStart).
 int64_t VgaRefreshAt(int64_t time);

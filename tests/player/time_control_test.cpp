@@ -61,6 +61,20 @@ TEST(TimeControlTest, ADisplaysPaceRunsTheClockAtItsRateAlsoSlowed) {
   }
 }
 
+TEST(TimeControlTest, ALockedClockWaitsAtItsHoldForTheNextRefreshAndANewPaceFreesIt) {
+  TimeControl t;
+  t.Lock(0.5, 3000, 1000);  // from emulated 1000 at real 1000, half speed, held at 3000
+  EXPECT_EQ(t.Now(3000), 2000);
+  EXPECT_EQ(t.Now(5000), 3000);
+  EXPECT_EQ(t.Now(99000), 3000);
+  // Where the deadline would have come had nothing held it: the host then waits for the refresh.
+  EXPECT_EQ(t.RealTimeOf(4000), 7000);
+  t.Lock(1, 1000, 99000);  // a hold already passed takes the clock where it stands
+  EXPECT_EQ(t.Now(99500), 3000);
+  t.SetRate(1, 100000);
+  EXPECT_EQ(t.Now(100500), 3500);
+}
+
 TEST(TimeControlTest, TheClockNeverJumpsAcrossChanges) {
   TimeControl t;
   int64_t real = 0, last = 0;

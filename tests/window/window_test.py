@@ -216,7 +216,7 @@ class WindowTest(XvfbTestCase):
 
     def test_presents_on_the_displays_refreshes_by_the_cadence(self):
         # Each mode at 60 and 144 Hz, on the software scaler and (SDL_RENDER_DRIVER
-        # taking Mesa's software OpenGL here, in a small window it keeps up with;
+        # set, which the window takes as --gpu yes: Mesa's software OpenGL here, in a small window it keeps up with;
         # its vsync holds it to 60 Hz) on the GPU path: the title says the mode and rate, the window shows the
         # picture, and pictures go out on the display's refreshes. The refresh log
         # has a line per refresh drawn: on the GPU path every refresh, on the
@@ -243,19 +243,21 @@ class WindowTest(XvfbTestCase):
                 self.assertEqual(demo.wait(), 0)
                 with open(log) as f:
                     times = [int(line.split()[1]) for line in f]
-                # The log's clock is the demo's, which every runs at its speed.
                 speed = hz / (round(hz / 70.0863) * 70.0863) if "every" in title else 1
-                rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9 / speed)
+                rate = (len(times) - 1) / ((times[-1] - times[0]) / 1e9)
                 expected = hz if env else min(hz, 70.0863 * speed)
                 self.assertAlmostEqual(rate / expected, 1, delta=0.2, msg=f"{rate:.1f} pictures a second")
 
     def test_the_gpu_path_draws_the_software_forms_pixels(self):
         # Forced onto Mesa's OpenGL, paused: the window's pixels against the software form of the picture F12
-        # saved, crisp exactly, crt within its tolerance; blend, paused with nothing to mix, as crisp.
-        for look, more in (("crisp", []), ("crt", []), ("crisp", ["--sync", "blend", "--refresh", "60"])):
-            with self.subTest(look=look, more=more):
+        # saved, crisp exactly, crt within its tolerance; blend, paused with nothing to mix, as crisp. Where the
+        # desktop OpenGL is older than 2 (Mesa told to say 1.4) the window takes OpenGL ES 2 (no message).
+        blend = ["--sync", "blend", "--refresh", "60"]
+        for look, more, env in (("crisp", [], {}), ("crt", [], {}), ("crisp", blend, {}),
+                                ("crt", [], {"MESA_GL_VERSION_OVERRIDE": "1.4"})):
+            with self.subTest(look=look, more=more, env=env):
                 shots = self.recording_folder()
-                demo = self.start("--gpu", "yes", "--look", look, "--screenshots", shots, *more)
+                demo = self.start("--gpu", "yes", "--look", look, "--screenshots", shots, *more, extra_env=env)
                 time.sleep(1.0)
                 xdotool("key", "p")
                 time.sleep(0.3)

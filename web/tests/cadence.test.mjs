@@ -1,5 +1,6 @@
 // The page's cadence: ?sync and ?refresh choose it, its status says it, and
-// the demo runs at the pace it gives (every at 60 Hz: 86% speed).
+// the demo runs at the pace it gives (every at 60 Hz: 86% speed); every
+// shows each picture once, locked to the animation frames.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -50,4 +51,33 @@ test("the View menu's Sync buttons change the mode at once and say what runs, fr
   }
   assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'a key reached the demo');
   assert.deepEqual(problems, []);
+});
+
+test('every shows each picture on one animation frame, also with the rate given 2% off', async () => {
+  const { origin } = opened;
+  const page = await opened.page.context().newPage();
+  // Which picture each paint of the canvas showed, and how many animation frames came.
+  await page.addInitScript(() => {
+    window.painted = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      window.painted.push(window.firedemo?.refreshes);
+      return put.apply(this, args);
+    };
+    const request = window.requestAnimationFrame;
+    window.frames = 0;
+    window.requestAnimationFrame = (callback) => request((time) => { window.frames++; callback(time); });
+  });
+  for (const query of ['?sync=every&refresh=60', '?sync=every&refresh=58.8']) {
+    await page.goto(`${origin}/${query}`);
+    await page.waitForFunction(() => window.firedemo?.refreshes > 100);
+    await page.evaluate(() => { window.painted = []; window.frames = 0; });
+    await page.waitForTimeout(3000);
+    const { painted, frames } = await page.evaluate(() => ({ painted: window.painted, frames: window.frames }));
+    const passedOver = painted.filter((p, i) => i > 0 && p !== painted[i - 1] + 1).length;
+    assert.equal(passedOver, 0, `${query}: ${passedOver} of ${painted.length} paints not the next picture`);
+    // A frame that paints nothing shows the last picture again: the lock leaves at most a rare one.
+    assert.ok(painted.length >= frames * 0.99, `${query}: ${painted.length} pictures on ${frames} frames`);
+  }
+  await page.close();
 });
