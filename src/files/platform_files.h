@@ -21,5 +21,9 @@ bool IsAbsolutePath(const std::string& path);
 bool EnterFolder(const std::string& folder);
 // True when both paths are there and are one file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
+// The path of name ("firedemo/settings") in the user's folder for settings:
+// $XDG_CONFIG_HOME, else ~/.config, where these are absolute (POSIX);
+// %APPDATA% with Windows' separators (Windows). "" when there is none.
+std::string ConfigPath(const std::string& name);
 
 }  // namespace firedemo::host

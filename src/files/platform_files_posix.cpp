@@ -6,6 +6,7 @@
 #endif
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "files/platform_files.h"
@@ -69,6 +70,14 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
+}
+
+std::string ConfigPath(const std::string& name) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/" + name;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/" + name;
+  return "";
 }
 
 }  // namespace firedemo::host

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "files/platform_files.h"
 #include "files/windows_text.h"
@@ -81,6 +82,14 @@ bool SameFile(const std::string& a, const std::string& b) {
   }
   return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
          info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+std::string ConfigPath(const std::string& name) {
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  if (appData == nullptr || !IsAbsolutePath(Utf8(appData))) return "";
+  std::string path = Utf8(appData) + "\\" + name;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
 }
 
 }  // namespace firedemo::host

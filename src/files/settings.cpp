@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "files/output_file.h"
+#include "files/platform_files.h"
 
 namespace firedemo::settings {
 
@@ -50,9 +50,9 @@ bool Take(const std::string& key, const std::string& value, Settings& s, bool& k
   } else if (key == "place") {
     if (Pair(value, ',', -kLargest * 4, kLargest * 4, s.x, s.y)) return s.placed = true;
     error = "'" + value + "' is not a place X,Y";
-  } else if (key == "fullscreen") {
+  } else if (key == "fullscreen" || key == "maximized") {
     if (value == "yes" || value == "no") {
-      s.fullscreen = value == "yes";
+      (key == "fullscreen" ? s.fullscreen : s.maximized) = value == "yes";
       return true;
     }
     error = "'" + value + "' is neither yes nor no";
@@ -78,13 +78,7 @@ bool Take(const std::string& key, const std::string& value, Settings& s, bool& k
 
 }  // namespace
 
-std::string Path() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/firedemo/settings";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/firedemo/settings";
-  return "";
-}
+std::string Path() { return host::ConfigPath("firedemo/settings"); }
 
 bool Parse(const std::string& text, Settings& settings, std::string& error) {
   Settings s;
@@ -118,6 +112,7 @@ std::string Format(const Settings& s) {
   std::string text;
   if (s.width > 0) text += "window " + std::to_string(s.width) + "x" + std::to_string(s.height) + "\n";
   if (s.placed) text += "place " + std::to_string(s.x) + "," + std::to_string(s.y) + "\n";
+  text += std::string("maximized ") + (s.maximized ? "yes" : "no") + "\n";
   text += std::string("fullscreen ") + (s.fullscreen ? "yes" : "no") + "\n";
   if (!s.look.empty()) text += "look " + s.look + "\n";
   if (!s.sync.empty()) text += "sync " + s.sync + "\n";
@@ -155,7 +150,7 @@ bool Read(const std::string& path, Settings& settings, std::string& error) {
 
 bool Write(const std::string& path, const Settings& settings, std::string& error) {
   std::string reason;
-  const std::string folder = path.substr(0, path.find_last_of('/'));
+  const std::string folder = path.substr(0, path.find_last_of("/\\"));
   if (!host::MakeFolder(folder, reason)) {
     error = folder + ": " + reason;
     return false;

@@ -1,8 +1,11 @@
 // The window's settings kept between runs: a few "key value" lines in
-// $XDG_CONFIG_HOME/firedemo/settings (~/.config/firedemo/settings).
+// $XDG_CONFIG_HOME/firedemo/settings (~/.config/firedemo/settings), on
+// Windows %APPDATA%\firedemo\settings.
 //
-//   window 1280x960     its size, without the frame
+//   window 1280x960     its size, without the frame (maximized: the size it
+//                       comes back to)
 //   place 100,80        where it was, on the desktop
+//   maximized no        yes or no
 //   fullscreen no       yes or no
 //   look crisp          crisp or crt
 //   sync auto           auto, exact, every or blend
@@ -19,13 +22,13 @@ struct Settings {
   int width = 0, height = 0;  // 0: none kept
   bool placed = false;
   int x = 0, y = 0;
+  bool maximized = false;
   bool fullscreen = false;
   std::string look;  // "crisp", "crt" or empty
   std::string sync;  // "auto", "exact", "every", "blend" or empty
 };
 
-// The file's path from XDG_CONFIG_HOME, else HOME; empty when neither is an
-// absolute path.
+// The file's path (host::ConfigPath); empty when there is no folder for it.
 std::string Path();
 
 // The file's text into settings; false with "line N: what is wrong".

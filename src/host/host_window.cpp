@@ -40,11 +40,29 @@ constexpr int64_t kDrawAheadNs = 2000000;
 constexpr int64_t kScreenshotNoticeNs = 1000000000;  // how long the title says a screenshot was saved
 constexpr int64_t kPointerStillNs = 1000000000;      // the pointer still this long over the window hides
 
+// Where a window lies: its frame's corner on the desktop, its picture's size.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Place& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+// The frame a window manager draws around the picture.
+struct Borders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const Borders& o) const {
+    return top == o.top && left == o.left && bottom == o.bottom && right == o.right;
+  }
+};
+
 struct WindowState {
   options::Options settings;
-  int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;  // to come back to from full screen
-  bool coveringScreen = false;                                              // full screen without a window manager
-  bool windowedMaximized = false;                                           // before full screen
+  Place windowed;                  // to come back to from full screen
+  bool coveringScreen = false;     // full screen without a window manager
+  bool windowedMaximized = false;  // before full screen
+  // Neither maximized nor full screen, for the next run of a window that
+  // ends maximized; seen: the place at the last look, not yet settled.
+  Place normal, seen;
+  bool seenValid = false;
   SDL_Window* window = nullptr;
   std::FILE* refreshLog = nullptr;  // FIREDEMO_REFRESH_LOG, when set
   Presenter presenter;
@@ -62,7 +80,7 @@ struct WindowState {
   // F12 before the first refresh: the picture taken at the switch still has
   // the BIOS's colours, so the screenshot waits for that refresh.
   bool screenshotWanted = false;
-  gamepad::Stick stick;  // where the gamepads' left stick was pushed
+  gamepad::Pads pads;  // what the gamepads hold
   bool pointerShown = true;
   int64_t pointerMovedAt = 0;         // real time
   bool dropText = false;              // the key just pressed had Alt or Super: its text is not typed
@@ -95,49 +113,146 @@ void SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-// --window, --scale N (N x the unit), or 4 x the unit, made to fit the
-// screen's usable area: a scale by whole units less, a size asked for
-// scaled down in its own shape (saying so). The unit is 320 x 240 at 4:3,
-// 320 x 200 square.
-void InitialSize(int& width, int& height) {
+// Before the window shows, its frame is not known: a title bar and edges as
+// large as the common desktops draw, corrected once it shows.
+constexpr Borders kBordersGuess = {32, 4, 4, 4};
+constexpr int64_t kFrameWaitNs = 500000000;  // for the window manager to frame a new window
+
+// --window, --scale N (N x the unit), or 4 x the unit. The unit is 320 x 240
+// at 4:3, 320 x 200 square.
+void AskedSize(int& width, int& height) {
   const options::Options& s = win.settings;
   const int unitHeight = s.aspect == options::Aspect::kSquare ? 200 : 240;
   width = s.windowWidth > 0 ? s.windowWidth : 320 * (s.scale > 0 ? s.scale : 4);
   height = s.windowWidth > 0 ? s.windowHeight : unitHeight * (s.scale > 0 ? s.scale : 4);
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 1 || usable.h < 1) return;
-  if (width <= usable.w && height <= usable.h) return;
-  const int askedWidth = width, askedHeight = height;
+}
+
+// The size made to fit the usable area with its frame: a scale by whole
+// units less, a size asked for scaled down in its own shape.
+void FitSize(const SDL_Rect& usable, const Borders& frame, int& width, int& height) {
+  const options::Options& s = win.settings;
+  const int roomWidth = usable.w - frame.left - frame.right, roomHeight = usable.h - frame.top - frame.bottom;
+  if (width <= roomWidth && height <= roomHeight) return;
   if (s.windowWidth > 0) {
-    const double fit = std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+    const double fit = std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
     width = std::max(kMinimumWidth, static_cast<int>(width * fit));
     height = std::max(kMinimumHeight, static_cast<int>(height * fit));
   } else {
-    while (width > 320 && (width > usable.w || height > usable.h)) {
+    const int unitHeight = s.aspect == options::Aspect::kSquare ? 200 : 240;
+    while (width > 320 && (width > roomWidth || height > roomHeight)) {
       width -= 320;
       height -= unitHeight;
     }
   }
-  if (s.windowWidth > 0 || s.scale > 0) {
-    std::fprintf(stderr, "firedemo: a %dx%d window is larger than the screen's usable %dx%d: the window is %dx%d\n",
-                 askedWidth, askedHeight, usable.w, usable.h, width, height);
-  }
 }
 
-// The place kept from an earlier run, when the window's top left corner
-// still lies on a display: a screen since unplugged leaves it centred. The
-// window is moved in as far as it must to lie wholly on that display (kept
-// from a larger screen, it would hang over the edge).
-void KeptPlace(int width, int height, int& x, int& y) {
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+// Where a window of this size and frame goes: the place kept from an
+// earlier run when its corner still lies on a display (a screen since
+// unplugged leaves it centred), moved in as far as it must to lie wholly on
+// that display (kept from a larger screen, it would hang over the edge);
+// otherwise centred in the usable area.
+void ChoosePlace(const SDL_Rect& usable, const Borders& frame, int width, int height, int& x, int& y) {
+  const int frameWidth = width + frame.left + frame.right, frameHeight = height + frame.top + frame.bottom;
+  for (int i = 0; win.settings.placed && i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
     const SDL_Point corner = {win.settings.windowX, win.settings.windowY};
     if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
-      x = std::max(bounds.x, std::min(corner.x, bounds.x + bounds.w - width));
-      y = std::max(bounds.y, std::min(corner.y, bounds.y + bounds.h - height));
+      x = std::max(bounds.x, std::min(corner.x, bounds.x + bounds.w - frameWidth));
+      y = std::max(bounds.y, std::min(corner.y, bounds.y + bounds.h - frameHeight));
       return;
     }
   }
+  x = usable.x + std::max(0, (usable.w - frameWidth) / 2);
+  y = usable.y + std::max(0, (usable.h - frameHeight) / 2);
+}
+
+// The frame the window manager gave the window, once it has put the window
+// in it: SDL learns both a moment after the window shows. None without a
+// window manager, on Wayland (which tells a window neither its place nor its
+// frame), or where SDL cannot tell.
+Borders WaitForFrame(SDL_Window* window, int askedX, int askedY) {
+  Borders b;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((driver != nullptr && std::strcmp(driver, "wayland") == 0) || !window_platform::WindowManagerRuns(window))
+    return b;
+  for (const int64_t until = RealNow() + kFrameWaitNs; RealNow() < until; SDL_Delay(5)) {
+    if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) return Borders{};
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    // An X11 window manager moves the window into its frame.
+    if (!(b == Borders{}) && (!window_platform::PlacesTheFrame() || x != askedX || y != askedY)) return b;
+    SDL_PumpEvents();
+  }
+  return b;
+}
+
+Borders CurrentFrame() {
+  Borders b;
+  if (SDL_GetWindowBordersSize(win.window, &b.top, &b.left, &b.bottom, &b.right) != 0) return Borders{};
+  return b;
+}
+
+// Where the window lies now.
+Place CurrentPlace() {
+  Place place;
+  SDL_GetWindowPosition(win.window, &place.x, &place.y);
+  SDL_GetWindowSize(win.window, &place.width, &place.height);
+  const Borders frame = CurrentFrame();
+  place.x -= frame.left;
+  place.y -= frame.top;
+  return place;
+}
+
+// Opens the window at the size asked for, made to fit the screen's usable
+// area with its frame (saying so), first with the frame guessed, then with
+// the one it got.
+SDL_Window* CreateFittedWindow() {
+  int askedWidth = 0, askedHeight = 0;
+  AskedSize(askedWidth, askedHeight);
+  SDL_Rect usable;
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  Place place = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, askedWidth, askedHeight};
+  Borders frame = kBordersGuess;
+  if (known) {
+    FitSize(usable, frame, place.width, place.height);
+    ChoosePlace(usable, frame, place.width, place.height, place.x, place.y);
+  }
+  // Windows places a new window's picture where asked, an X11 window manager its frame.
+  const int offsetX = known && !window_platform::PlacesTheFrame() ? frame.left : 0;
+  const int offsetY = known && !window_platform::PlacesTheFrame() ? frame.top : 0;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 gpuFlags = window_gpu::PrepareWindow(win.settings.gpu);
+  const int x = place.x + offsetX, y = place.y + offsetY;
+  SDL_Window* window = SDL_CreateWindow("firedemo", x, y, place.width, place.height, flags | gpuFlags);
+  // A display without OpenGL still takes a window of its own pixels.
+  if (window == nullptr && gpuFlags != 0) window = SDL_CreateWindow("firedemo", x, y, place.width, place.height, flags);
+  if (window == nullptr) return nullptr;
+  const Borders got = WaitForFrame(window, x, y);
+  if (!known) {
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    place.x -= got.left;
+    place.y -= got.top;
+  }
+  if (known && !(got == frame)) {
+    Place fitted = {0, 0, askedWidth, askedHeight};
+    FitSize(usable, got, fitted.width, fitted.height);
+    ChoosePlace(usable, got, fitted.width, fitted.height, fitted.x, fitted.y);
+    if (fitted.width != place.width || fitted.height != place.height)
+      SDL_SetWindowSize(window, fitted.width, fitted.height);
+    int nowX = 0, nowY = 0;
+    SDL_GetWindowPosition(window, &nowX, &nowY);
+    // SDL moves a window by its picture's corner.
+    if (nowX != fitted.x + got.left || nowY != fitted.y + got.top)
+      SDL_SetWindowPosition(window, fitted.x + got.left, fitted.y + got.top);
+    place = fitted;
+  }
+  if ((place.width != askedWidth || place.height != askedHeight) &&
+      (win.settings.windowWidth > 0 || win.settings.scale > 0)) {
+    std::fprintf(stderr, "firedemo: a %dx%d window is larger than the screen's usable %dx%d: the window is %dx%d\n",
+                 askedWidth, askedHeight, usable.w, usable.h, place.width, place.height);
+  }
+  win.normal = place;
+  return window;
 }
 
 bool FullScreen() {
@@ -150,12 +265,12 @@ bool FullScreen() {
 void SetFullScreen(bool full) {
   if (full == FullScreen()) return;
   if (full) {
-    SDL_GetWindowPosition(win.window, &win.windowedX, &win.windowedY);
-    SDL_GetWindowSize(win.window, &win.windowedWidth, &win.windowedHeight);
+    win.windowed = CurrentPlace();
     win.windowedMaximized = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0;
   }
+  // No window manager: no frame, so the frame's corner is the picture's.
   if (win.coveringScreen || (full && !window_platform::WindowManagerRuns(win.window))) {
-    SDL_Rect place = {win.windowedX, win.windowedY, win.windowedWidth, win.windowedHeight};
+    SDL_Rect place = {win.windowed.x, win.windowed.y, win.windowed.width, win.windowed.height};
     if (full) SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &place);
     SDL_SetWindowPosition(win.window, place.x, place.y);
     SDL_SetWindowSize(win.window, place.w, place.h);
@@ -164,7 +279,7 @@ void SetFullScreen(bool full) {
     SDL_SetWindowFullscreen(win.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     // A size set would make a maximized window an ordinary one of that size.
     if (!full && win.windowedMaximized) SDL_MaximizeWindow(win.window);
-    if (!full && !win.windowedMaximized) SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
+    if (!full && !win.windowedMaximized) SDL_SetWindowSize(win.window, win.windowed.width, win.windowed.height);
   }
   win.presenter.PaintAllNext();
 }
@@ -224,23 +339,19 @@ void OpenWindow() {
   window_watchdog::Start();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoWindow(SDL_GetError());
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it, no gamepads: the keyboard still works
-  int width = 0, height = 0;
-  InitialSize(width, height);
-  win.windowedWidth = width;
-  win.windowedHeight = height;
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (win.settings.placed) KeptPlace(width, height, x, y);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  const Uint32 gpuFlags = window_gpu::PrepareWindow(win.settings.gpu);
-  win.window = SDL_CreateWindow("firedemo", x, y, width, height, flags | gpuFlags);
-  // A display without OpenGL still takes a window of its own pixels.
-  if (win.window == nullptr && gpuFlags != 0) win.window = SDL_CreateWindow("firedemo", x, y, width, height, flags);
+  win.window = CreateFittedWindow();
   if (win.window == nullptr) NoWindow(SDL_GetError());
   window_gpu::Start(win.window, win.settings.gpu);
   ChooseCadence();
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   SetIcon();
-  if (win.settings.fullscreen) SetFullScreen(true);
+  if (win.settings.maximized) SDL_MaximizeWindow(win.window);
+  if (win.settings.fullscreen) {
+    SetFullScreen(true);
+    // What it was opened as, not what the window manager has said of it yet.
+    win.windowed = win.normal;
+    win.windowedMaximized = win.settings.maximized;
+  }
   win.player.EnterGraphics();
   win.presenter.SetLayout(ScalerLayout{win.settings.integer, win.settings.aspect == options::Aspect::kSquare});
   win.presenter.PaintAllNext();
@@ -268,28 +379,38 @@ void FinishRecording(const char* how) {
 void StartScreenshot();
 void ReportScreenshot(bool wait);
 
-// The window as it closes, for the next run: out of full screen, its size
-// and place from before.
+// The window as it closes, for the next run: maximized or not, out of full
+// screen, and the place and size it comes back to.
 void KeepSettings() {
   settings::Settings& kept = win.kept;
   kept.fullscreen = FullScreen();
-  if (kept.fullscreen) {
-    kept.x = win.windowedX, kept.y = win.windowedY;
-    kept.width = win.windowedWidth, kept.height = win.windowedHeight;
-  } else {
-    SDL_GetWindowPosition(win.window, &kept.x, &kept.y);
-    SDL_GetWindowSize(win.window, &kept.width, &kept.height);
-    // The frame's corner: a window manager puts the frame where the next
-    // run asks, so the picture's corner would move down by the title bar.
-    int top = 0, left = 0;
-    if (SDL_GetWindowBordersSize(win.window, &top, &left, nullptr, nullptr) == 0) kept.x -= left, kept.y -= top;
-  }
-  kept.width = std::max(kept.width, kMinimumWidth);
-  kept.height = std::max(kept.height, kMinimumHeight);
+  kept.maximized =
+      kept.fullscreen ? win.windowedMaximized : (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0;
+  // The frame's corner: a window manager puts the frame where the next run
+  // asks, so the picture's corner would move down by the title bar.
+  const Place place = kept.maximized ? win.normal : kept.fullscreen ? win.windowed : CurrentPlace();
+  kept.x = place.x, kept.y = place.y;
+  kept.width = std::max(place.width, kMinimumWidth);
+  kept.height = std::max(place.height, kMinimumHeight);
   kept.placed = true;
   kept.look = win.presenter.look() == Look::kCrt ? "crt" : "crisp";
   kept.sync = present::SyncName(win.settings.sync);
   win.keptValid = true;
+}
+
+// A place seen at two looks in a row counts as the window's normal one: a
+// window manager maximizing a window moves and resizes it a moment before
+// it says so.
+void FollowNormalPlace() {
+  if (win.window == nullptr) return;
+  if (FullScreen() || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0) {
+    win.seenValid = false;
+    return;
+  }
+  const Place now = CurrentPlace();
+  if (win.seenValid && now == win.seen) win.normal = now;
+  win.seen = now;
+  win.seenValid = true;
 }
 
 void CloseWindow() {
@@ -309,6 +430,7 @@ void CloseWindow() {
   win.fallbackSurface = nullptr;
   win.fallback.clear();
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  win.pads = gamepad::Pads{};
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -485,8 +607,8 @@ void ShowPointer(bool shown) {
 }
 
 void OnGamepad(const SDL_Event& event) {
-  const gamepad::Press press = gamepad::FromEvent(event, win.stick);
-  if (press.action == gamepad::Action::kKey) GiveKey(press.key);
+  const gamepad::Press press = gamepad::FromEvent(event, win.pads, RealNow());
+  for (const char key : press.keys) GiveKey(static_cast<uint8_t>(key));
   if (press.action == gamepad::Action::kPause) {
     win.player.SetPaused(!win.player.time().Paused(), RealNow());
     UpdateTitle();
@@ -510,9 +632,6 @@ void PumpEvents() {
         win.pointerMovedAt = RealNow();
         ShowPointer(true);
         break;
-      case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERAXISMOTION: OnGamepad(event); break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           win.presenter.PaintAllNext();
@@ -523,9 +642,11 @@ void PumpEvents() {
           UpdateTitle();
         }
         break;
-      default: break;
+      default: OnGamepad(event); break;
     }
   }
+  if (const uint8_t key = gamepad::Repeat(win.pads, RealNow())) GiveKey(key);
+  FollowNormalPlace();
 }
 
 void LogRefresh(int64_t refresh) {

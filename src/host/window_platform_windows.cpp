@@ -30,4 +30,6 @@ bool WindowManagerRuns(SDL_Window*) { return true; }
 
 bool WaylandWithoutSeat() { return false; }
 
+bool PlacesTheFrame() { return false; }
+
 }  // namespace firedemo::window_platform

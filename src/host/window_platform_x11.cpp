@@ -37,6 +37,8 @@ bool WindowManagerRuns(SDL_Window* window) {
   return found;
 }
 
+bool PlacesTheFrame() { return true; }
+
 namespace {
 
 void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {

@@ -54,6 +54,8 @@ void ApplyKeptSettings(int argc, char** argv, firedemo::options::Options& option
   merged.placed = kept.placed;
   merged.windowX = kept.x;
   merged.windowY = kept.y;
+  // A size asked for is a window of that size, not a maximized one.
+  merged.maximized = kept.maximized && options.windowWidth == 0 && options.scale == 0;
   options = merged;
 }
 

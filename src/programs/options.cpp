@@ -257,6 +257,8 @@ const Entry kEntries[] = {
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.data, e); }},
   {"--fullscreen", nullptr, kWindow, "start full screen (Alt+Enter switches)",
    [](const std::string&, Options& o, std::string&) { return o.fullscreen = true; }},
+  {"--windowed", nullptr, kWindow, "start in a window, also when the last run ended full\nscreen",
+   [](const std::string&, Options& o, std::string&) { return !(o.fullscreen = false); }},
   {"--window", "WxH", kWindow,
    "window size in pixels, at least 320x200 (default:\n"
    "1280x960, or the largest multiple of 320x240 the\n"
@@ -295,8 +297,9 @@ const Entry kEntries[] = {
    TakeLook},
   {"--no-config", nullptr, kWindow,
    "neither read nor write the settings kept between runs\n"
-   "(the window's size, place, full screen, look and sync,\n"
-   "in $XDG_CONFIG_HOME/firedemo/settings)",
+   "(the window's size, place, maximized, full screen,\n"
+   "look and sync, in $XDG_CONFIG_HOME/firedemo/settings,\n"
+   "on Windows in %APPDATA%\\firedemo\\settings)",
    [](const std::string&, Options& o, std::string&) { return o.noConfig = true; }},
   {"--screenshots", "DIR", kWindow, "folder for screenshots (default: the current folder)",
    [](const std::string& v, Options& o, std::string& e) { return NonEmpty(v, o.screenshots, e); }},

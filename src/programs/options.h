@@ -40,10 +40,11 @@ struct Options {
   bool fullscreen = false;
   int windowWidth = 0, windowHeight = 0;  // --window; 0: chosen by the program
   int scale = 0;                          // --scale; 0: not given
-  bool placed = false;                    // where the settings file put it
+  bool placed = false;                    // where the settings file put it (its frame's corner)
   int windowX = 0, windowY = 0;
-  bool noConfig = false;  // --no-config: the settings file neither read nor written
-  bool integer = false;   // whole scale factors only
+  bool maximized = false;  // the settings file's, unless the command line gives a size
+  bool noConfig = false;   // --no-config: the settings file neither read nor written
+  bool integer = false;    // whole scale factors only
   Aspect aspect = Aspect::k4x3;
   // The window and the capture tool's video: --sync, which picture each
   // refresh of the display (or picture of the video) shows.

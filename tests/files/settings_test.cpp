@@ -17,7 +17,7 @@ TEST(Settings, ReadsEveryKeyAndPassesOverUnknownLinesBlanksAndComments) {
   Settings s;
   std::string error;
   ASSERT_TRUE(
-      Parse("# kept\r\n  window   640x480  \n\nplace -20,30\nfullscreen yes\nlook crt\nsync every\n"
+      Parse("# kept\r\n  window   640x480  \n\nplace -20,30\nmaximized yes\nfullscreen yes\nlook crt\nsync every\n"
             "colour blue\nlater\n",
             s, error))
       << error;
@@ -26,6 +26,7 @@ TEST(Settings, ReadsEveryKeyAndPassesOverUnknownLinesBlanksAndComments) {
   EXPECT_TRUE(s.placed);
   EXPECT_EQ(s.x, -20);
   EXPECT_EQ(s.y, 30);
+  EXPECT_TRUE(s.maximized);
   EXPECT_TRUE(s.fullscreen);
   EXPECT_EQ(s.look, "crt");
   EXPECT_EQ(s.sync, "every");
@@ -48,6 +49,7 @@ TEST(Settings, RefusesAKnownKeyWithAValueItCannotTakeNamingTheLine) {
       {"place 10\n", "place '10' is not a place X,Y"},
       {"place 10,y\n", "place '10,y'"},
       {"fullscreen maybe\n", "fullscreen 'maybe' is neither yes nor no"},
+      {"maximized 1\n", "maximized '1' is neither yes nor no"},
       {"look CRT\n", "look 'CRT' is neither crisp nor crt"},
       {"sync fast\n", "sync 'fast' is none of auto, exact, every, blend"},
   };
@@ -65,13 +67,13 @@ TEST(Settings, WritesWholeIntoAFolderItMakesAndReadsBack) {
   TempDir dir;
   const std::string path = dir.File("config/firedemo/settings");
   Settings s;
-  s.width = 960, s.height = 720, s.placed = true, s.x = 5, s.y = -7, s.look = "crisp", s.sync = "blend";
+  s.width = 960, s.height = 720, s.placed = true, s.x = 5, s.y = -7, s.maximized = true, s.look = "crisp", s.sync = "blend";
   std::string error;
   ASSERT_TRUE(Write(path, s, error)) << error;
   Settings back;
   ASSERT_TRUE(Read(path, back, error)) << error;
   EXPECT_EQ(Format(back), Format(s));
-  EXPECT_EQ(Format(s), "window 960x720\nplace 5,-7\nfullscreen no\nlook crisp\nsync blend\n");
+  EXPECT_EQ(Format(s), "window 960x720\nplace 5,-7\nmaximized yes\nfullscreen no\nlook crisp\nsync blend\n");
   struct stat st;
   EXPECT_NE(stat((path + ".partial").c_str(), &st), 0);
 }

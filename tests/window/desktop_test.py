@@ -378,6 +378,23 @@ class DesktopTest(XvfbTestCase):
         geometry, _ = run()
         self.assertIn("Position: 640,240", geometry)
 
+    def test_windowed_wins_over_a_kept_full_screen_and_the_window_is_kept(self):
+        settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "firedemo", "settings")
+        os.makedirs(os.path.dirname(settings))
+        for args, size, kept in (([], "1920x1200", "fullscreen yes"), (["--windowed"], "1280x960", "fullscreen no"),
+                                 ([], "1280x960", "fullscreen no")):
+            with self.subTest(args=args):
+                if not args and kept == "fullscreen yes":
+                    with open(settings, "w") as f:
+                        f.write("window 1280x960\nfullscreen yes\n")
+                demo = self.start(*args)
+                time.sleep(0.4)
+                self.assertIn("Geometry: " + size, xdotool("getwindowgeometry", demo.window))
+                xdotool("key", "Escape")
+                self.assertEqual(demo.wait(), 0)
+                with open(settings) as f:
+                    self.assertIn(kept + "\n", f.read())
+
     def test_alt_enter_twice_comes_back_to_the_same_size_and_picture_and_host_keys_stay_out(self):
         vram, dac = captured_record(10)
         folder = self.temp_folder()
@@ -488,7 +505,7 @@ class DesktopTest(XvfbTestCase):
                       demo.proc.stderr.read().decode())
 
 
-class WindowManagerTest(XvfbTestCase):
+class OpenboxTestCase(XvfbTestCase):
     """Under openbox, a window manager that decorates and maximizes windows."""
 
     @classmethod
@@ -511,6 +528,19 @@ class WindowManagerTest(XvfbTestCase):
         cls.config.close()
         super().tearDownClass()
 
+    def frame(self, window):
+        """The window's frame on the screen: (left, top, right, bottom) edges."""
+        env = dict(os.environ, DISPLAY=self.display)
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, env=env, timeout=10).stdout
+        x, y, w, h = (int(re.search(pattern + r":\s+(-?\d+)", info).group(1)) for pattern in
+                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], capture_output=True, text=True,
+                                 env=env, timeout=10).stdout
+        left, right, top, bottom = (int(n) for n in re.findall(r"\d+", extents.split("=")[1]))
+        return x - left, y - top, x + w + right, y + h + bottom
+
+
+class WindowManagerTest(OpenboxTestCase):
     def maximized(self, window):
         state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True,
                                env=dict(os.environ, DISPLAY=self.display), timeout=10).stdout
@@ -519,7 +549,7 @@ class WindowManagerTest(XvfbTestCase):
     def test_a_kept_place_stays_put_run_after_run_under_a_window_manager(self):
         settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "firedemo", "settings")
         places = []
-        for run in range(3):
+        for run in range(4):
             demo = Demo(self.display, ["--window", "640x480"])
             self.addCleanup(demo.close)
             time.sleep(0.5)
@@ -527,11 +557,14 @@ class WindowManagerTest(XvfbTestCase):
                 xdotool("windowmove", "--sync", demo.window, "300", "200")
                 time.sleep(0.4)
             xdotool("windowfocus", "--sync", demo.window)
+            if run == 1:  # a run that ends in full screen keeps the place it had before
+                xdotool("key", "alt+Return")
+                time.sleep(0.6)
             xdotool("key", "Escape")
             self.assertEqual(demo.wait(), 0)
             with open(settings) as f:
                 places.append(re.search(r"^place (.*)$", f.read(), re.M).group(1))
-        self.assertEqual(places, [places[0]] * 3)
+        self.assertEqual(places, [places[0]] * 4)
 
     def test_full_screen_and_back_keeps_a_maximized_window_maximized(self):
         demo = Demo(self.display, ["--window", "960x720"])
@@ -548,6 +581,49 @@ class WindowManagerTest(XvfbTestCase):
         self.assertIn("Geometry: 1920x", xdotool("getwindowgeometry", demo.window))
         xdotool("key", "Escape")
         self.assertEqual(demo.wait(), 0)
+
+    def test_a_maximized_window_opens_maximized_and_comes_back_to_its_size(self):
+        settings = os.path.join(os.environ["XDG_CONFIG_HOME"], "firedemo", "settings")
+        for args, maximized in ((["--window", "960x720"], False), ([], True), (["--scale", "2"], False)):
+            with self.subTest(args=args):
+                demo = Demo(self.display, args)
+                self.addCleanup(demo.close)
+                time.sleep(0.6)
+                self.assertEqual(self.maximized(demo.window), maximized)  # a size asked for is not maximized
+                xdotool("windowfocus", "--sync", demo.window)
+                xdotool("key", "ctrl+alt+m")
+                time.sleep(0.8)
+                self.assertNotEqual(self.maximized(demo.window), maximized)
+                if maximized:
+                    self.assertIn("Geometry: 960x720", xdotool("getwindowgeometry", demo.window))
+                xdotool("key", "Escape")
+                self.assertEqual(demo.wait(), 0)
+                with open(settings) as f:
+                    kept = f.read()
+                self.assertIn("maximized %s\n" % ("no" if maximized else "yes"), kept)
+                self.assertIn("window %s\n" % ("640x480" if args == ["--scale", "2"] else "960x720"), kept)
+
+
+class SmallScreenTest(OpenboxTestCase):
+    """A 1280x800 screen under a window manager."""
+    screen = "1280x800"
+
+    def test_a_window_fitted_to_the_screen_keeps_its_frame_on_it(self):
+        for args, size in ((["--scale", "4"], (960, 720)), (["--scale", "4", "--aspect", "square"], (960, 600)),
+                           (["--window", "1280x800"], (1240, 775))):
+            with self.subTest(args=args):
+                demo = Demo(self.display, [*args, "--no-config"])
+                try:
+                    time.sleep(0.5)
+                    self.assertIn("Geometry: %dx%d" % size, xdotool("getwindowgeometry", demo.window))
+                    left, top, right, bottom = self.frame(demo.window)
+                    self.assertGreaterEqual(min(left, top), 0)
+                    self.assertLessEqual((right, bottom), (1280, 800))
+                    xdotool("key", "Escape")
+                    self.assertEqual(demo.wait(), 0)
+                    self.assertIn("the window is %dx%d" % size, demo.proc.stderr.read().decode())
+                finally:
+                    demo.close()
 
 
 if __name__ == "__main__":

@@ -7,12 +7,12 @@ import tempfile
 import unittest
 
 
-def start_xvfb(*extra_args):
-    """The Xvfb process and its display name (":N"); extra_args go to Xvfb."""
+def start_xvfb(*extra_args, screen="1920x1200"):
+    """The Xvfb process and its display name (":N"), its screen WIDTHxHEIGHT; extra_args go to Xvfb."""
     read_end, write_end = os.pipe()
     # -noreset: by default the server resets when its last client leaves and drops the connections
     # made meanwhile, so a test that closes one window and opens the next would race it.
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-noreset",
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-noreset",
                              "-nolisten", "tcp", *extra_args], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -26,11 +26,12 @@ def start_xvfb(*extra_args):
 
 
 class XvfbTestCase(unittest.TestCase):
-    """Tests sharing one Xvfb server per class, on cls.display."""
+    """Tests sharing one Xvfb server per class, on cls.display, of cls.screen's size."""
+    screen = "1920x1200"
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb, cls.display = start_xvfb()
+        cls.xvfb, cls.display = start_xvfb(screen=cls.screen)
         # The window keeps its settings between runs: each test starts with none kept, in a folder of
         # the class's own (set before the classes copy the environment).
         cls.config_home = tempfile.TemporaryDirectory()

@@ -6,6 +6,7 @@ demo in it, takes keys, its F12 picture is the capture's record of that
 number, its recording replays natively to the same pictures and Escape ends
 it with status 0; the installer installs and uninstalls silently."""
 import argparse
+import glob
 import os
 import shutil
 import signal
@@ -29,9 +30,19 @@ DISPLAY = None  # one X server for every Wine program of the run: Wine's desktop
 
 
 def wine_env(**extra):
-    # XDG_CONFIG_HOME: the window keeps its settings in the test's folder, not the user's.
+    # The window keeps its settings in the prefix's %APPDATA%, not the user's own folders.
     return dict(os.environ, WINEPREFIX=ARGS.wine_prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                DISPLAY=DISPLAY, XDG_CONFIG_HOME=os.path.join(ARGS.wine_prefix, "config"), **extra)
+                DISPLAY=DISPLAY, **extra)
+
+
+def kept_settings():
+    """The window's settings files in the prefix's %APPDATA% (each user's), as (path, text) pairs."""
+    found = []
+    for path in glob.glob(os.path.join(ARGS.wine_prefix, "drive_c", "users", "*", "AppData", "Roaming", "firedemo",
+                                       "settings")):
+        with open(path) as f:
+            found.append((path, f.read()))
+    return found
 
 
 def wine(*args, cwd=None, timeout=120, **extra):
@@ -146,11 +157,10 @@ class ZipWindowTest(Unpacked):
         return subprocess.run(["xdotool", *args], env=wine_env(), check=True, capture_output=True, text=True,
                               timeout=30).stdout.strip()
 
-    def test_the_window_shows_the_demo_takes_keys_and_its_picture_and_recording_are_the_captures(self):
-        recording = os.path.join(self.work, "session ü.fdr")
-        demo = subprocess.Popen(["wine", os.path.join(self.folder, "firedemo.exe"), "--window", "640x480", "--record",
-                                 recording], cwd=self.work, env=wine_env(),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def start_window(self, *args):
+        """firedemo.exe running, and its window."""
+        demo = subprocess.Popen(["wine", os.path.join(self.folder, "firedemo.exe"), *args], cwd=self.work,
+                                env=wine_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(lambda: demo.poll() is None and demo.kill())
         window, deadline = "", time.time() + 60
         while not window and time.time() < deadline:
@@ -159,6 +169,13 @@ class ZipWindowTest(Unpacked):
             window = found.stdout.split()[0] if found.stdout.split() else ""
             time.sleep(0.2)
         self.assertTrue(window, "no window")
+        return demo, window
+
+    def test_the_window_shows_the_demo_takes_keys_and_its_picture_and_recording_are_the_captures(self):
+        for path, _ in kept_settings():
+            os.remove(path)
+        recording = os.path.join(self.work, "session ü.fdr")
+        demo, window = self.start_window("--window", "640x480", "--record", recording)
         time.sleep(1.5)
         # Kept for a person to look at.
         subprocess.run(["import", "-display", DISPLAY, "-window", "root", ARGS.screenshot], check=True,
@@ -191,6 +208,14 @@ class ZipWindowTest(Unpacked):
                               cwd=self.work)
         self.assertEqual(windows_replay.returncode, 0)
         self.assertEqual(windows_replay.stdout, native_capture("--replay", recording, "--raw", "-"))
+        # The size chosen is kept in %APPDATA%, and the next run opens with it, in the same place.
+        ((path, first),) = kept_settings()
+        self.assertIn("window 640x480\n", first)
+        demo, window = self.start_window()
+        time.sleep(1)
+        self.xdotool("key", "--window", window, "Escape")
+        self.assertEqual(demo.wait(timeout=60), 0)
+        self.assertEqual(kept_settings(), [(path, first)])
 
 
 class InstallerTest(unittest.TestCase):
