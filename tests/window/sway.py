@@ -1,8 +1,10 @@
 """Starts sway, a wlroots Wayland compositor, on its headless backend with a virtual seat, for the
 window's Wayland test: wtype types into it (the virtual-keyboard protocol) and grim takes its
 screenshots (wlr-screencopy)."""
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -33,10 +35,12 @@ class Sway:
         if os.geteuid() == 0:
             # sway refuses to run as root; as nobody it serves root's clients all the same.
             os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig=TERM", *command]
         self.log = open(os.path.join(self.folder.name, "sway.log"), "w+")
+        # Ended with the test, even when the test is killed (a timeout).
+        ends_with_us = lambda: ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL)
+                                        stdin=subprocess.DEVNULL, preexec_fn=ends_with_us)
         socket_path = os.path.join(runtime, "wayland-1")
         deadline = time.monotonic() + 10
         while not os.path.exists(socket_path):

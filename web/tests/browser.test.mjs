@@ -123,22 +123,39 @@ test('the page starts the demo with no console error', async () => {
   assert.deepEqual(problems, []);
 });
 
-test('frames advance at about 70 a second, or at the pace of the cadence the page says', async (t) => {
+test('frames advance at about 70 a second, or one a refresh when the cadence says every', async (t) => {
   await framesAfter(5);
+  // The page's own animation frames, counted beside the demo's: a loaded
+  // machine misses some, so "every" is judged against those it had.
+  await page.evaluate(() => {
+    window.animationFrames = 0;
+    const count = () => {
+      ++window.animationFrames;
+      requestAnimationFrame(count);
+    };
+    requestAnimationFrame(count);
+  });
   const first = await status();
+  const firstAnimationFrames = await page.evaluate(() => window.animationFrames);
   await page.waitForTimeout(3000);
   const last = await status();
-  // The cadence for the measured display: at 60 Hz, every at the display's pace.
+  const animationFrames = (await page.evaluate(() => window.animationFrames)) - firstAnimationFrames;
   const cadence = last.viewer.cadence;
   assert.match(cadence, /^(exact|every) at [\d.]+ Hz/);
-  const paced = /: (\d+)% speed$/.exec(cadence);
-  const speed = paced ? Number(paced[1]) / 100 : 1;
   const seconds = (last.now - first.now) / 1000;
-  const frameRate = (last.frames - first.frames) / seconds / speed;
-  const refreshRate = (last.refreshes - first.refreshes) / seconds / speed;
-  t.diagnostic(`${cadence}: ${frameRate.toFixed(2)} frames and ${refreshRate.toFixed(2)} refreshes a second of the demo`);
-  assert.ok(frameRate > 63 && frameRate < 72.5, `${frameRate.toFixed(2)} frames a second`);
-  assert.ok(refreshRate > 67 && refreshRate < 73.5, `${refreshRate.toFixed(2)} refreshes a second`);
+  const frames = last.frames - first.frames;
+  const refreshes = last.refreshes - first.refreshes;
+  t.diagnostic(`${cadence}: ${frames} frames, ${refreshes} refreshes and ${animationFrames} animation frames in ${seconds.toFixed(2)} s`);
+  if (cadence.startsWith('every')) {
+    const perAnimationFrame = frames / animationFrames;
+    assert.ok(perAnimationFrame > 0.9 && perAnimationFrame < 1.1, `${perAnimationFrame.toFixed(3)} frames an animation frame`);
+  } else {
+    const frameRate = frames / seconds;
+    assert.ok(frameRate > 63 && frameRate < 72.5, `${frameRate.toFixed(2)} frames a second`);
+  }
+  // One picture a retrace of the emulated VGA, fewer when the demo runs late.
+  const perFrame = refreshes / frames;
+  assert.ok(perFrame > 0.97 && perFrame < 1.15, `${perFrame.toFixed(3)} refreshes a frame`);
 });
 
 test("the canvas shows the capture tool's overlay pictures", async () => {
