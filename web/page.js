@@ -539,6 +539,11 @@
       return;
     }
     if ((event.key === 'Enter' || event.key === ' ') && onControl()) return;
+    // Escape closes the View menu where it is open, as a menu's Escape does, rather than ending the demo.
+    if (event.key === 'Escape' && window.firedemoView && firedemoView.close()) {
+      event.preventDefault();
+      return;
+    }
     // The viewer's keys, as in the window program: never the demo's, even
     // before the module offers its viewer.
     if (!event.ctrlKey && !event.altKey && !event.metaKey) {

@@ -10,6 +10,12 @@
     showCadence(text) {
       now.textContent = text ? `Runs: ${text}` : 'Runs: the display\'s refresh is being measured';
     },
+    // Closes the menu; false when it was not open.
+    close() {
+      if (menu.hidden) return false;
+      open(false);
+      return true;
+    },
   };
 
   const $ = (id) => document.getElementById(id);

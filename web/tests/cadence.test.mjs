@@ -49,7 +49,12 @@ test("the View menu's Sync buttons change the mode at once and say what runs, fr
     assert.equal(await page.locator('#view-now').textContent(), `Runs: ${cadence}`, name);
     assert.equal(await page.getByRole('button', { name }).getAttribute('aria-pressed'), 'true', name);
   }
+  // Escape closes the menu and leaves the demo running; the next one ends it.
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('#view-menu').isHidden(), true);
   assert.deepEqual(await page.evaluate(() => window.firedemo.typed), [], 'a key reached the demo');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.firedemo.state === 'ended');
   assert.deepEqual(problems, []);
 });
 
