@@ -97,8 +97,7 @@
       return false;
     }
     // A lost context (the GPU reset, the browser took it back) leaves the 2D canvas for the rest of the page's life.
-    canvas.addEventListener('webglcontextlost', (event) => {
-      event.preventDefault();
+    canvas.addEventListener('webglcontextlost', () => {
       console.warn('firedemo: WebGL was lost; the page draws on its 2D canvas from now on');
       stop();
     });
