@@ -85,6 +85,7 @@ struct WindowState {
   int64_t pointerMovedAt = 0;         // real time
   bool dropText = false;              // the key just pressed had Alt or Super: its text is not typed
   int64_t screenshotNoticeUntil = 0;  // real time
+  bool eventsTaken = false;           // since the last refresh was handed over
   settings::Settings kept;            // the window as it closed, for the next run
   bool keptValid = false;
 };
@@ -618,8 +619,11 @@ void OnGamepad(const SDL_Event& event) {
 void PumpEvents() {
   ReportScreenshot(false);
   if (win.pointerShown && RealNow() - win.pointerMovedAt >= kPointerStillNs) ShowPointer(false);
+  // One look at the display's connection for every event waiting, where
+  // SDL_PollEvent would look again before each.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (event.type) {
       case SDL_QUIT:
         win.player.EndAsked(RealNow(), "the window was closed");
@@ -647,6 +651,7 @@ void PumpEvents() {
   }
   if (const uint8_t key = gamepad::Repeat(win.pads, RealNow())) GiveKey(key);
   FollowNormalPlace();
+  win.eventsTaken = true;
 }
 
 void LogRefresh(int64_t refresh) {
@@ -779,7 +784,11 @@ void EnterMode(uint8_t mode) {
 
 void ShowRefreshes(int64_t first, int64_t last, const uint8_t* videoMemory, const machine::Dac& dac) {
   if (win.window == nullptr) return;
-  PumpEvents();
+  // The demo's key check after each picture takes the events; a demo that
+  // checks none (loading, or waiting on the VGA alone) still has them taken
+  // here once a refresh.
+  if (!win.eventsTaken) PumpEvents();
+  win.eventsTaken = false;
   win.refresh = last;
   win.presenter.Take(videoMemory, dac, machine::KeyChecks(), first, last);
   // On the display's own refreshes the picture waits for the next of them.

@@ -26,10 +26,14 @@ bool NoteEndSignal(int number) {
   int none = 0;
   if (!endSignal.compare_exchange_strong(none, number)) return false;
   requests.fetch_add(1);
+  WakeEndRequestWaiter();
   return true;
 }
 
-void RequestEnd() { requests.fetch_add(1); }
+void RequestEnd() {
+  requests.fetch_add(1);
+  WakeEndRequestWaiter();
+}
 
 bool TakeEndRequest() {
   const int asked = requests.load();

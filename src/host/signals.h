@@ -30,6 +30,14 @@ int RunStatus(int demoStatus);
 // so on standard error and exits with 128 + the signal, or 1 after a close.
 [[noreturn]] void EndUnanswered();
 
+// Sleeps until an end request may have come or timeoutMs pass (negative:
+// no limit), for a thread that watches for requests left unanswered; a
+// request made meanwhile, or one made before that has woken nobody, cuts
+// it short, so the watcher takes no turns while nothing happens.
+void WaitForEndRequest(int timeoutMs);
+// Cuts that sleep short; safe in a signal handler and from any thread.
+void WakeEndRequestWaiter();
+
 // For the platform's handlers: forgets every request (a new run), and
 // records a first end signal with its request (false when one was there).
 void ResetEndRequests();

@@ -1,11 +1,16 @@
 // SIGINT, SIGTERM and SIGHUP ending a run through the demo's own Escape (Linux and
 // the other POSIX systems).
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 
 #include "host/signals.h"
 
@@ -22,6 +27,26 @@ void Say(const char* message) {
   (void)ignored;
 }
 
+// The watcher's wake-up: a byte down a pipe, which a signal handler may
+// write; both ends never block.
+std::atomic<int> wakeRead{-1};
+std::atomic<int> wakeWrite{-1};
+
+// Made before any handler may write to it.
+void MakeWakePipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    for (const int end : ends) {
+      fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+      fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+    wakeRead.store(ends[0]);
+    wakeWrite.store(ends[1]);
+  });
+}
+
 void OnEndSignal(int number) {
   if (NoteEndSignal(number)) return;
   // A closed terminal sends SIGHUP twice (the shell passes its own on, the
@@ -34,6 +59,7 @@ void OnEndSignal(int number) {
 }  // namespace
 
 void EndRunOnSignals(const char* program) {
+  MakeWakePipe();
   ResetEndRequests();
   std::snprintf(atOnceMessage, sizeof atOnceMessage,
                 "%s: ended at once by a second signal; files being written are left as NAME.partial\n", program);
@@ -53,6 +79,29 @@ void EndRunOnSignals(const char* program) {
     struct sigaction before {};
     if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);
+  }
+}
+
+void WakeEndRequestWaiter() {
+  const int end = wakeWrite.load();
+  if (end < 0) return;
+  const ssize_t ignored = write(end, "", 1);  // a full pipe already wakes the watcher
+  (void)ignored;
+}
+
+void WaitForEndRequest(int timeoutMs) {
+  MakeWakePipe();
+  const int end = wakeRead.load();
+  // Without a pipe (no descriptors left) the watcher looks now and then.
+  constexpr int kLookEveryMs = 50;
+  if (end < 0) {
+    poll(nullptr, 0, timeoutMs < 0 ? kLookEveryMs : std::min(timeoutMs, kLookEveryMs));
+    return;
+  }
+  pollfd wake = {end, POLLIN, 0};
+  if (poll(&wake, 1, timeoutMs) <= 0) return;
+  char bytes[64];
+  while (read(end, bytes, sizeof bytes) > 0) {
   }
 }
 

@@ -29,6 +29,9 @@ constexpr int kBreak = 21;
 char atOnceMessage[160];
 char unansweredMessage[160];
 
+// The watcher's wake-up; the console's handlers run on threads of their own.
+const HANDLE wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+
 void Say(const char* message) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written, nullptr);
@@ -69,6 +72,21 @@ void EndRunOnSignals(const char* program) {
                 "NAME.partial\n",
                 program);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void WakeEndRequestWaiter() {
+  if (wakeEvent != nullptr) SetEvent(wakeEvent);
+}
+
+void WaitForEndRequest(int timeoutMs) {
+  // Without the event the watcher looks now and then.
+  constexpr DWORD kLookEveryMs = 50;
+  const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+  if (wakeEvent == nullptr) {
+    Sleep(timeout < kLookEveryMs ? timeout : kLookEveryMs);
+    return;
+  }
+  WaitForSingleObject(wakeEvent, timeout);
 }
 
 const char* EndSignalName() {

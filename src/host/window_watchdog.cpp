@@ -11,40 +11,43 @@ namespace firedemo::window_watchdog {
 
 namespace {
 
-constexpr auto kLookEvery = std::chrono::milliseconds(50);
 // A request unanswered this long ends the process: the end comes within a
 // second of the signal.
 constexpr auto kAnswer = std::chrono::milliseconds(800);
 
-// Made once and never destroyed, so the thread may look at it until the
-// very end of the process.
-std::atomic<bool>& running = *new std::atomic<bool>(false);
+// Made once and never destroyed, so the thread may look at them until the
+// very end of the process. The thread, once started, lives as long: it
+// sleeps until a request comes, whether or not it is watching then.
+std::atomic<bool>& started = *new std::atomic<bool>(false);
+std::atomic<bool>& watching = *new std::atomic<bool>(false);
 
 void Watch() {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point waitingSince{};
-  bool waiting = false;
-  while (running.load()) {
-    std::this_thread::sleep_for(kLookEvery);
-    const Clock::time_point now = Clock::now();
-    if (!host::EndRequestWaiting()) {
-      waiting = false;
-    } else if (!waiting) {
-      waiting = true;
-      waitingSince = now;
-    } else if (now - waitingSince >= kAnswer && running.load()) {
-      host::EndUnanswered();
+  for (;;) {
+    if (!watching.load() || !host::EndRequestWaiting()) {
+      host::WaitForEndRequest(-1);
+      continue;
     }
+    const Clock::time_point until = Clock::now() + kAnswer;
+    for (Clock::time_point now = Clock::now(); now < until && host::EndRequestWaiting(); now = Clock::now()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+      host::WaitForEndRequest(static_cast<int>(left));
+    }
+    if (host::EndRequestWaiting() && watching.load()) host::EndUnanswered();
   }
 }
 
 }  // namespace
 
 void Start() {
-  if (running.exchange(true)) return;
-  std::thread(Watch).detach();
+  if (watching.exchange(true)) return;
+  if (!started.exchange(true)) {
+    std::thread(Watch).detach();
+  } else {
+    host::WakeEndRequestWaiter();  // a request already waiting is watched from now
+  }
 }
 
-void Stop() { running.store(false); }
+void Stop() { watching.store(false); }
 
 }  // namespace firedemo::window_watchdog
