@@ -8,7 +8,7 @@
   // Whether a software rasteriser draws this look too (without ?gpu=1): it does not, as the shader there costs more
   // than a core of the GPU process where the 2D canvas costs a tenth of one (bench/RESULTS.md).
   const ON_SOFTWARE = false;
-  let program = null, pictures = null, palette = null, failed = false;
+  let program = null, pictures = null, palette = null, failed = false, made = 0;
   const at = {};
 
   const crisp = window.firedemoCrisp = {
@@ -16,15 +16,17 @@
     mixed: 0,
     // True while the crisp look may draw through WebGL.
     usable() { return !failed && webgl.context(ON_SOFTWARE) !== null; },
-    // The shader from the module, once; false (and the 2D canvas from then on) where it fails.
+    // The shader from the module, once in each context; false where it fails (and the 2D canvas from then on,
+    // unless the context was lost meanwhile).
     setUp(source) {
-      if (program) return true;
+      if (program && made === webgl.made) return true;
       const gl = webgl.context(ON_SOFTWARE);
       program = gl && webgl.program("the crisp look's shader", `#version 100\n#define PALETTE\n${source}`);
       if (!program) {
-        failed = true;
+        failed = gl !== null && !gl.isContextLost();
         return false;
       }
+      made = webgl.made;
       webgl.use(program);
       pictures = [webgl.texture(1, gl.LUMINANCE, 320, 200), webgl.texture(2, gl.LUMINANCE, 320, 200)];
       palette = webgl.texture(3, gl.RGBA, 256, 2);

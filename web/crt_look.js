@@ -8,8 +8,7 @@
   'use strict';
   const params = new URLSearchParams(location.search);
   const webgl = window.firedemoWebGL;
-  let program = null, texture = null, failed = false;
-  const locations = {};
+  let program = null, texture = null, failed = false, made = 0, locations = {};
 
   const look = window.firedemoLook = {
     look: params.get('look') === 'crt' ? 'crt' : 'crisp',
@@ -23,15 +22,18 @@
       look.look = look.look === 'crt' ? 'crisp' : 'crt';
       document.dispatchEvent(new Event('firedemo-look'));
     },
-    // The shader from the module, once; false (and the software form from then on) where WebGL or the shader fails.
+    // The shader from the module, once in each context; false where WebGL or the shader fails (and the software
+    // form from then on, unless the context was lost meanwhile).
     setUp(source) {
-      if (program) return true;
+      if (program && made === webgl.made) return true;
       const gl = webgl.context(false);
       program = gl && webgl.program("the crt look's shader", '#version 100\n' + source);
       if (!program) {
-        failed = true;
+        failed = gl !== null && !gl.isContextLost();
         return false;
       }
+      made = webgl.made;
+      locations = {};
       webgl.use(program);
       texture = webgl.texture(0, gl.RGBA, 320, 200);
       gl.uniform1i(gl.getUniformLocation(program, 'u_source'), 0);

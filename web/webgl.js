@@ -1,7 +1,8 @@
 // The page's WebGL, set up once for every look that draws through it (web/crisp_look.js, web/crt_look.js): a canvas
 // over the 2D one, its context, shader programs over one quad covering the canvas, and textures. The 2D canvas is
-// the fallback: where WebGL does not start, is lost, or (for a look that asks) is a software rasteriser, the module
-// paints there instead. ?gpu=0 never starts WebGL; ?gpu=1 takes any WebGL, a software rasteriser too.
+// the fallback: where WebGL does not start, is lost until the browser gives it back, or (for a look that asks) is a
+// software rasteriser, the module paints there instead. ?gpu=0 never starts WebGL; ?gpu=1 takes any WebGL, a
+// software rasteriser too.
 (() => {
   'use strict';
   const params = new URLSearchParams(location.search);
@@ -12,12 +13,17 @@
     gpu: params.get('gpu') || 'auto',  // '0', '1' or 'auto'
     renderer: '',  // WebGL's, once it started
     software: false,  // WebGL draws on the CPU (SwiftShader, llvmpipe)
-    failed: false,  // did not start, or was lost: the 2D canvas from then on
+    failed: false,  // did not start: the 2D canvas from then on
+    lost: false,  // lost and not yet given back: the 2D canvas meanwhile
+    // Counts the contexts the programs and textures were made in: a look makes its own again when this moves on
+    // (the module asks it before each picture and sets the looks up again).
+    made: 0,
     // The context, started on first use; null where there is none to draw with. A look that costs a software
     // rasteriser several cores asks with softwareToo false.
     context(softwareToo) {
       if (webgl.gpu === '0' || webgl.failed) return null;
       if (gl === null && !start()) return null;
+      if (webgl.lost || gl.isContextLost()) return null;
       return softwareToo || !webgl.software || webgl.gpu === '1' ? gl : null;
     },
     // A program of the shared vertex shader and this fragment shader, with the quad as its attribute 0; null
@@ -96,22 +102,35 @@
       stop();
       return false;
     }
-    // A lost context (the GPU reset, the browser took it back) leaves the 2D canvas for the rest of the page's life.
-    canvas.addEventListener('webglcontextlost', () => {
-      console.warn('firedemo: WebGL was lost; the page draws on its 2D canvas from now on');
-      stop();
+    // A lost context (the GPU reset, the browser took it back) leaves the 2D canvas until the browser restores it,
+    // which it does only where the loss's default is prevented; every program and texture is then made again.
+    canvas.addEventListener('webglcontextlost', (event) => {
+      event.preventDefault();
+      console.warn('firedemo: WebGL was lost; the page draws on its 2D canvas until it comes back');
+      webgl.lost = true;
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      prepare();
+      webgl.lost = false;
     });
     const info = context.getExtension('WEBGL_debug_renderer_info');
     webgl.renderer = String(context.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : context.RENDERER));
     webgl.software = /swiftshader|llvmpipe|softpipe|software/i.test(webgl.renderer);
     gl = context;
+    prepare();
+    return true;
+  }
+
+  // What every look draws with, in a new or a restored context: the quad as attribute 0, rows of any width.
+  function prepare() {
+    current = null;
+    webgl.made += 1;
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
     quad = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, quad);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
-    return true;
   }
 
   function stop() {

@@ -112,7 +112,7 @@ EM_JS(void, PageViewerState, (int paused, int slowdown, double picture, int repl
 // Each animation frame asks the host to paint.
 EM_JS(void, PageWatchRefreshes, (), {
   if (Module.display) return;
-  const params = new URLSearchParams(globalThis.location ? location.search : '');
+  const params = new URLSearchParams(globalThis.location ? location.search : "");
   const display = Module.display = { hz: 0, intervals: [], last: 0, asked: Number(params.get('refresh')) || 0,
                                      running: true };
   const again = () => { display.intervals = []; display.last = 0; };
@@ -155,6 +155,10 @@ EM_JS(int, PageStopAsked, (), {
 EM_JS(int, PageLook, (), { return globalThis.firedemoLook ? firedemoLook.mode() : 0; });
 
 EM_JS(double, PagePixelRatio, (), { return globalThis.devicePixelRatio || 1; });
+
+// Counts the WebGL contexts the looks' shaders and textures were made in (web/webgl.js): it moves on when a lost
+// context comes back, with nothing of the old one's.
+EM_JS(int, PageWebGlMade, (), { return globalThis.firedemoWebGL ? firedemoWebGL.made : 0; });
 
 // The crt look's shader for WebGL, once: 1 when it is ready.
 EM_JS(int, PageCrtSetUp, (const char* source, int size), {
@@ -210,6 +214,7 @@ struct WebState {
   int look = -1;                  // the PageLookMode of the picture on the canvas
   int webgl = -1;                 // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
   int crispWebGl = -1;            // the same for the crisp look's
+  int webglMade = 0;              // the WebGL context both were tried in (PageWebGlMade)
   std::vector<uint32_t> source;   // the picture in its colours, for the crt look's shader
   uint32_t colours[2][256] = {};  // the crisp look's palettes through WebGL: the picture's, the earlier one's
   int64_t drawnRefresh = -1;      // the crisp look through WebGL: the refresh and the mix last drawn
@@ -293,6 +298,12 @@ const std::string& RecordingText() {
 // The look the page asks for, through WebGL where it draws there, else on the 2D canvas.
 void TakeLook() {
   int look = PageLook();
+  const int made = PageWebGlMade();
+  if (made != web.webglMade) {  // a context given back after a loss: the shaders set up again, all drawn again
+    web.webglMade = made;
+    web.webgl = web.crispWebGl = -1;
+    web.look = -1;
+  }
   if (look == kCrtWebGl && web.webgl < 0) {
     const char* source = CrtShaderSource();
     web.webgl = PageCrtSetUp(source, static_cast<int>(std::strlen(source)));

@@ -609,14 +609,25 @@ class SmallScreenTest(OpenboxTestCase):
     screen = "1280x800"
 
     def test_a_window_fitted_to_the_screen_keeps_its_frame_on_it(self):
+        # A size asked for shrinks in its own shape to leave room for the frame, whose
+        # height depends on the title's font (openbox draws it from the fonts at hand).
+        def within_frame(left, top, right, bottom, width, height):
+            fit = min((1280 - (right - left - width)) / 1280, (800 - (bottom - top - height)) / 800)
+            return int(1280 * fit), int(800 * fit)
+
         for args, size in ((["--scale", "4"], (960, 720)), (["--scale", "4", "--aspect", "square"], (960, 600)),
-                           (["--window", "1280x800"], (1240, 775))):
+                           (["--window", "1280x800"], within_frame)):
             with self.subTest(args=args):
                 demo = Demo(self.display, [*args, "--no-config"])
                 try:
                     time.sleep(0.5)
-                    self.assertIn("Geometry: %dx%d" % size, xdotool("getwindowgeometry", demo.window))
                     left, top, right, bottom = self.frame(demo.window)
+                    geometry = xdotool("getwindowgeometry", demo.window)
+                    if callable(size):
+                        shown = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+                        size = size(left, top, right, bottom, int(shown.group(1)), int(shown.group(2)))
+                        self.assertLess(size, (1280, 800))
+                    self.assertIn("Geometry: %dx%d" % size, geometry)
                     self.assertGreaterEqual(min(left, top), 0)
                     self.assertLessEqual((right, bottom), (1280, 800))
                     xdotool("key", "Escape")
@@ -624,7 +635,6 @@ class SmallScreenTest(OpenboxTestCase):
                     self.assertIn("the window is %dx%d" % size, demo.proc.stderr.read().decode())
                 finally:
                     demo.close()
-
 
 if __name__ == "__main__":
     ARGS, argv = window_test.parse_args("--slow-open")

@@ -1,6 +1,7 @@
 // The crisp look through WebGL (here Chromium's software WebGL, taken with ?gpu=1): the same pixels as the module's
-// scaler on the 2D canvas at 1x and 2x, blend mixing the two pictures around each refresh, and the 2D canvas taking
-// over where WebGL is lost, is a software rasteriser or is not asked for.
+// scaler on the 2D canvas at 1x and 2x, blend mixing the two pictures around each refresh, the 2D canvas taking
+// over while WebGL is lost and WebGL again once it is restored, and the 2D canvas where WebGL is a software
+// rasteriser or is not asked for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -19,17 +20,35 @@ function open(query, { scale = 1, viewport = { width: 1280, height: 1100 } } = {
     .then((opened) => ({ ...opened, problems }));
 }
 
-// The pixels of one of the page's canvases, as RGBA bytes.
-function canvasPixels(page, selector) {
-  return page.evaluate((which) => {
+// The pixels of one of the page's canvases, as RGBA bytes (passed as base64, many times quicker than an array).
+async function canvasPixels(page, selector) {
+  const { width, height, base64 } = await page.evaluate((which) => {
     const source = document.querySelector(which);
     const copy = document.createElement('canvas');
     copy.width = source.width;
     copy.height = source.height;
     const context = copy.getContext('2d');
     context.drawImage(source, 0, 0);
-    return { width: copy.width, height: copy.height, data: [...context.getImageData(0, 0, copy.width, copy.height).data] };
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return { width: copy.width, height: copy.height, base64: btoa(text) };
   }, selector);
+  return { width, height, data: Buffer.from(base64, 'base64') };
+}
+
+// The largest difference per channel between two canvases' pixels, after checking their sizes and that the picture
+// is there (not black).
+function largestDifference(a, b) {
+  assert.deepEqual([a.width, a.height], [b.width, b.height]);
+  let largest = 0;
+  let lit = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    for (let c = 0; c < 3; ++c) largest = Math.max(largest, Math.abs(a.data[i + c] - b.data[i + c]));
+    lit += b.data[i] + b.data[i + 1] + b.data[i + 2] > 120 ? 1 : 0;
+  }
+  assert.ok(lit > a.data.length / 4 * 0.05, `only ${lit} lit pixels`);
+  return largest;
 }
 
 const paused = async (page) => {
@@ -52,14 +71,7 @@ for (const [scale, viewport] of [[1, undefined], [2, undefined], [1, { width: 70
       await page.waitForTimeout(100);
       const software = await canvasPixels(page, '#canvas');
       assert.equal(await page.locator('canvas.webgl').isHidden(), true);
-      assert.deepEqual([webgl.width, webgl.height], [software.width, software.height]);
-      let largest = 0;
-      let lit = 0;
-      for (let i = 0; i < webgl.data.length; i += 4) {
-        for (let c = 0; c < 3; ++c) largest = Math.max(largest, Math.abs(webgl.data[i + c] - software.data[i + c]));
-        lit += software.data[i] + software.data[i + 1] + software.data[i + 2] > 120 ? 1 : 0;
-      }
-      assert.ok(lit > webgl.data.length / 4 * 0.05, `only ${lit} lit pixels`);
+      const largest = largestDifference(webgl, software);
       t.diagnostic(`${webgl.width}x${webgl.height}: largest difference ${largest}`);
       assert.ok(largest <= LARGEST, `largest difference ${largest}`);
       assert.deepEqual(problems, []);
@@ -84,7 +96,7 @@ test('the shader mixes the earlier picture in by its share, in the box, black ar
     });
     assert.ok(drawn > 0);
     const shown = await canvasPixels(page, 'canvas.webgl');
-    const at = (x, y) => shown.data.slice((y * shown.width + x) * 4, (y * shown.width + x) * 4 + 3);
+    const at = (x, y) => [...shown.data.subarray((y * shown.width + x) * 4, (y * shown.width + x) * 4 + 3)];
     for (const [x, y] of [[40, 30], [200, 150], [359, 269]]) {
       const [r, g, b] = at(x, y);
       assert.ok(Math.abs(r - 150) <= 1 && g === 100 && Math.abs(b - 50) <= 1, `(${x}, ${y}): ${r}, ${g}, ${b}`);
@@ -119,21 +131,56 @@ test('blend mixes the two pictures around most refreshes, and says it runs', asy
   }
 });
 
-test('the 2D canvas takes over where WebGL is lost or not asked for', async () => {
-  const { page, close, problems } = await open('?sync=blend&refresh=60&gpu=1');
-  try {
-    await page.evaluate(() => document.querySelector('canvas.webgl').getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
-    await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
-    const frames = await page.evaluate(() => window.firedemo.frames);
-    await page.waitForFunction((n) => window.firedemo.frames > n + 10, frames);
-    assert.equal(await page.locator('canvas.webgl').count(), 0);
-    assert.equal(await page.evaluate(() => window.firedemo.viewer.cadence), 'exact at 60 Hz');  // blend needs WebGL
-    const shown = await canvasPixels(page, '#canvas');
-    assert.ok(shown.data.some((v, i) => i % 4 !== 3 && v > 100), 'the 2D canvas is black');
-    assert.deepEqual(problems, []);
-  } finally {
-    await close();
-  }
+// Each look's shader against its software form: the crt look's allows 2 (see crt_look.test.mjs).
+for (const [query, look, largest, cadence] of [['?sync=blend&refresh=60&gpu=1', 'crisp', LARGEST, 'blend at 60 Hz'],
+  ['?look=crt&refresh=60&sync=exact&gpu=1', 'crt', 2, 'exact at 60 Hz']]) {
+  test(`a lost WebGL context leaves the 2D canvas until it comes back, then WebGL again (${look})`, async (t) => {
+    const { page, close, problems } = await open(query);
+    const shot = async (name) => {
+      if (process.env.FIREDEMO_SCREENSHOTS) await page.screenshot({ path: `${process.env.FIREDEMO_SCREENSHOTS}/lost-${look}-${name}.png` });
+    };
+    try {
+      assert.equal(await page.evaluate(() => window.firedemoLook.drawnBy), 'webgl');
+      await paused(page);
+      const before = await canvasPixels(page, 'canvas.webgl');
+      await shot('before');
+      await page.evaluate(() => {
+        window.losing = document.querySelector('canvas.webgl').getContext('webgl').getExtension('WEBGL_lose_context');
+        window.losing.loseContext();
+      });
+      await page.waitForFunction(() => window.firedemoLook.drawnBy === 'software');
+      await page.waitForTimeout(100);
+      const during = await canvasPixels(page, '#canvas');
+      await shot('during');
+      assert.equal(await page.locator('canvas.webgl').isHidden(), true);
+      if (look === 'crisp') assert.equal(await page.evaluate(() => window.firedemo.viewer.cadence), 'exact at 60 Hz');  // blend needs WebGL
+      const lostAgainst = largestDifference(before, during);
+      await page.evaluate(() => window.losing.restoreContext());
+      await page.waitForFunction(() => window.firedemoLook.drawnBy === 'webgl');
+      await page.waitForTimeout(100);
+      const restored = await canvasPixels(page, 'canvas.webgl');
+      await shot('after');
+      const restoredAgainst = largestDifference(restored, during);
+      t.diagnostic(`largest difference: before the loss ${lostAgainst}, after it ${restoredAgainst}`);
+      assert.ok(lostAgainst <= largest && restoredAgainst <= largest, `${lostAgainst}, ${restoredAgainst}`);
+      assert.equal(await page.evaluate(() => window.firedemo.viewer.cadence), cadence);
+      // Going on, the pictures move on through WebGL.
+      const drawn = await page.evaluate(() => window.firedemoCrisp.drawn);
+      await page.keyboard.press('p');
+      const frames = await page.evaluate(() => window.firedemo.frames);
+      await page.waitForFunction((n) => window.firedemo.frames > n + 10, frames);
+      assert.equal(await page.evaluate(() => window.firedemoLook.drawnBy), 'webgl');
+      if (look === 'crisp') assert.ok(await page.evaluate(() => window.firedemoCrisp.drawn) > drawn + 5);
+      const moved = await canvasPixels(page, 'canvas.webgl');
+      assert.ok(moved.data.some((v, i) => v !== restored.data[i]), 'the picture stood still');
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+}
+
+test('the 2D canvas draws where WebGL is not asked for or a software rasteriser', async () => {
   for (const query of ['?gpu=0', '']) {
     const plain = await open(query);
     try {
