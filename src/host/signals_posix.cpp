@@ -32,7 +32,10 @@ void Say(const char* message) {
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
 
-// Made before any handler may write to it.
+// Made by the watcher's first wait, so a program that never waits has no
+// pipe taking the number of a closed standard stream; a request made before
+// it finds no pipe, so the pipe starts with a byte in it and the watcher
+// looks once more.
 void MakeWakePipe() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -44,6 +47,7 @@ void MakeWakePipe() {
     }
     wakeRead.store(ends[0]);
     wakeWrite.store(ends[1]);
+    WakeEndRequestWaiter();
   });
 }
 
@@ -59,7 +63,6 @@ void OnEndSignal(int number) {
 }  // namespace
 
 void EndRunOnSignals(const char* program) {
-  MakeWakePipe();
   ResetEndRequests();
   std::snprintf(atOnceMessage, sizeof atOnceMessage,
                 "%s: ended at once by a second signal; files being written are left as NAME.partial\n", program);
