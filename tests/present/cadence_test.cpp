@@ -178,7 +178,8 @@ TEST(CadenceTest, EveryLockedDelaysThePicturesForARefreshTheSystemMissed) {
   for (const double hz : {60.0, 144.0}) {
     LockedDisplay display(hz);
     std::vector<int64_t> times = RefreshTimes(hz, 0.003, 1, 10);
-    for (const size_t missed : {300, 301, 302, 500, 650}) times.erase(times.begin() + static_cast<long>(missed));
+    // Three missed in a row, then two alone (10 s at 60 Hz is 600 refreshes).
+    for (const size_t missed : {300, 300, 300, 450, 550}) times.erase(times.begin() + static_cast<long>(missed));
     std::vector<int64_t> shown;
     for (const int64_t real : times) shown.push_back(display.Refresh(real));
     ExpectEachShown(Counts(shown, static_cast<size_t>(hz)), display.cadence.repeats, std::to_string(hz) + " Hz");
