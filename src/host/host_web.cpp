@@ -34,6 +34,7 @@ constexpr int64_t kLongestRunNs = 50000000;  // the tab gets a turn at least thi
 constexpr PixelFormat kImageDataFormat = {0, 8, 16, 0xFF000000u};
 constexpr int64_t kViewerNs = 10000000;  // how soon pause and speed answer in slow motion
 constexpr int64_t kPausedWaitMs = 20;
+constexpr int64_t kNotSleeping = INT64_MAX;  // WebState::wakeAt while the program runs or waits otherwise
 
 // clang-format off
 EM_JS(void, PageCanvasSize, (int* width, int* height), {
@@ -106,10 +107,32 @@ EM_JS(void, PageViewerState, (int paused, int slowdown, double picture, int repl
   if (Module.onViewer) Module.onViewer(Module.viewerState);
 });
 
+// Sleeps for ms, as emscripten_sleep does (a timer wakes the program through
+// Asyncify), but Module.wakeDemo wakes it sooner: an animation frame that
+// finds the program's deadline passed and its timer not yet fired runs the
+// program's due work before it paints. Waking is done from JavaScript alone,
+// as Asyncify asks, once.
+EM_JS(void, PageSleep, (int ms), {
+  Asyncify.handleSleep((wakeUp) => {
+    runtimeKeepalivePush();
+    let timer = 0;
+    const wake = () => {
+      if (Module.wakeDemo !== wake) return;
+      Module.wakeDemo = null;
+      clearTimeout(timer);
+      runtimeKeepalivePop();
+      callUserCallback(wakeUp);
+    };
+    timer = setTimeout(wake, ms);
+    Module.wakeDemo = wake;
+  });
+});
+
 // The display's refresh, measured: the median of the last second's
 // requestAnimationFrame intervals, measured again when the tab comes back
 // or the window changes (another screen). ?refresh=HZ gives it instead.
-// Each animation frame asks the host to paint.
+// Each animation frame asks the host to paint, after waking the program
+// where its deadline has passed.
 EM_JS(void, PageWatchRefreshes, (), {
   if (Module.display) return;
   const params = new URLSearchParams(globalThis.location ? location.search : "");
@@ -130,6 +153,8 @@ EM_JS(void, PageWatchRefreshes, (), {
       }
     }
     display.last = now;
+    if (Module.wakeDemo && Module._firedemo_demo_due()) Module.wakeDemo();
+    if (!display.running) return;  // the program ended meanwhile
     Module._firedemo_display_refresh();
     requestAnimationFrame(frame);
   };
@@ -210,6 +235,7 @@ enum PageLookMode { kCrisp2d = 0, kCrtWebGl = 1, kCrtSoftware = 2, kCrispWebGl =
 
 struct WebState {
   int64_t lastYield = 0;
+  int64_t wakeAt = kNotSleeping;  // the deadline (emulated) of the program's sleep in SleepUntil, if it sleeps there
   Presenter presenter;
   int look = -1;                  // the PageLookMode of the picture on the canvas
   int webgl = -1;                 // the crt look's WebGL: -1 not tried yet, 0 failed, 1 ready
@@ -237,7 +263,7 @@ WebState web;
 int64_t RealNow() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 void Yield(int64_t ms) {
-  emscripten_sleep(static_cast<unsigned>(ms));
+  PageSleep(static_cast<int>(ms));
   web.lastYield = RealNow();
 }
 
@@ -410,7 +436,9 @@ void SleepUntil(int64_t deadline) {
     if (time.Now(real) >= deadline) return;
     int64_t until = time.RealTimeOf(deadline);
     if (time.Slowdown() > 0) until = std::min(until, real + kViewerNs);
+    web.wakeAt = deadline;
     Yield((until - real + 999999) / 1000000);
+    web.wakeAt = kNotSleeping;
   }
 }
 
@@ -514,6 +542,19 @@ EMSCRIPTEN_KEEPALIVE void firedemo_display_refresh() {
   if (!web.running || !web.onRefreshes) return;
   web.player.DisplayRefreshed(web.cadence, RealNow(), web.presenter.refresh());
   Paint();
+}
+
+// Whether the program sleeps past its deadline before the animation frame
+// paints on the display's refreshes: the page then wakes it, so a timer that
+// fires late repeats no picture (the picture is the one the program's own
+// wake-up would hand over, only sooner).
+EMSCRIPTEN_KEEPALIVE int firedemo_demo_due() {
+  using namespace firedemo;
+  const TimeControl& time = web.player.time();
+  return web.running && web.onRefreshes && web.wakeAt != kNotSleeping && !time.Paused() &&
+                 time.Now(RealNow()) >= web.wakeAt
+             ? 1
+             : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* firedemo_recording() { return firedemo::RecordingText().c_str(); }

@@ -58,31 +58,42 @@ test("the View menu's Sync buttons change the mode at once and say what runs, fr
   assert.deepEqual(problems, []);
 });
 
-test('every shows each picture on one animation frame, also with the rate given 2% off', async () => {
-  const { origin } = opened;
-  const page = await opened.page.context().newPage();
-  // Which picture each paint of the canvas showed, and how many animation frames came.
-  await page.addInitScript(() => {
-    window.painted = [];
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      window.painted.push(window.firedemo?.refreshes);
-      return put.apply(this, args);
-    };
-    const request = window.requestAnimationFrame;
-    window.frames = 0;
-    window.requestAnimationFrame = (callback) => request((time) => { window.frames++; callback(time); });
+// lateMs: every third of the page's short timers (the demo's sleeps among them) fires so much late, as a busy tab's
+// do now and then: an animation frame then finds the demo asleep past its deadline, and wakes it to show the next
+// picture rather than the last one again.
+for (const lateMs of [0, 12]) {
+  test(`every shows each picture on one animation frame, also with the rate given 2% off${lateMs ? ' and late timers' : ''}`, async (t) => {
+    const { origin } = opened;
+    const page = await opened.page.context().newPage();
+    // Which picture each paint of the canvas showed, and how many animation frames came.
+    await page.addInitScript((late) => {
+      if (late) {
+        const setTimer = window.setTimeout;
+        let count = 0;
+        window.setTimeout = (callback, ms = 0, ...args) => setTimer(callback, ms < 50 && ++count % 3 === 0 ? ms + late : ms, ...args);
+      }
+      window.painted = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.painted.push(window.firedemo?.refreshes);
+        return put.apply(this, args);
+      };
+      const request = window.requestAnimationFrame;
+      window.frames = 0;
+      window.requestAnimationFrame = (callback) => request((time) => { window.frames++; callback(time); });
+    }, lateMs);
+    for (const query of ['?sync=every&refresh=60', '?sync=every&refresh=58.8']) {
+      await page.goto(`${origin}/${query}`);
+      await page.waitForFunction(() => window.firedemo?.refreshes > 100);
+      await page.evaluate(() => { window.painted = []; window.frames = 0; });
+      await page.waitForTimeout(3000);
+      const { painted, frames } = await page.evaluate(() => ({ painted: window.painted, frames: window.frames }));
+      t.diagnostic(`${query}: ${painted.length} pictures on ${frames} animation frames`);
+      const passedOver = painted.filter((p, i) => i > 0 && p !== painted[i - 1] + 1).length;
+      assert.equal(passedOver, 0, `${query}: ${passedOver} of ${painted.length} paints not the next picture`);
+      // A frame that paints nothing shows the last picture again: the lock leaves at most a rare one.
+      assert.ok(painted.length >= frames * 0.99, `${query}: ${painted.length} pictures on ${frames} frames`);
+    }
+    await page.close();
   });
-  for (const query of ['?sync=every&refresh=60', '?sync=every&refresh=58.8']) {
-    await page.goto(`${origin}/${query}`);
-    await page.waitForFunction(() => window.firedemo?.refreshes > 100);
-    await page.evaluate(() => { window.painted = []; window.frames = 0; });
-    await page.waitForTimeout(3000);
-    const { painted, frames } = await page.evaluate(() => ({ painted: window.painted, frames: window.frames }));
-    const passedOver = painted.filter((p, i) => i > 0 && p !== painted[i - 1] + 1).length;
-    assert.equal(passedOver, 0, `${query}: ${passedOver} of ${painted.length} paints not the next picture`);
-    // A frame that paints nothing shows the last picture again: the lock leaves at most a rare one.
-    assert.ok(painted.length >= frames * 0.99, `${query}: ${painted.length} pictures on ${frames} frames`);
-  }
-  await page.close();
-});
+}
