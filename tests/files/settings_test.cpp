@@ -67,7 +67,8 @@ TEST(Settings, WritesWholeIntoAFolderItMakesAndReadsBack) {
   TempDir dir;
   const std::string path = dir.File("config/firedemo/settings");
   Settings s;
-  s.width = 960, s.height = 720, s.placed = true, s.x = 5, s.y = -7, s.maximized = true, s.look = "crisp", s.sync = "blend";
+  s.width = 960, s.height = 720, s.placed = true, s.x = 5, s.y = -7, s.maximized = true, s.look = "crisp",
+  s.sync = "blend";
   std::string error;
   ASSERT_TRUE(Write(path, s, error)) << error;
   Settings back;
