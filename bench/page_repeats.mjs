@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 
 import { serve } from '../web/serve.mjs';
-import { launchWithProfile } from '../web/tests/support.mjs';
+import { countPaints, launchWithProfile } from '../web/tests/support.mjs';
 import { pin } from './chromium_cpu.mjs';
 
 const RUNS = 3;
@@ -24,23 +24,7 @@ for (let run = 0; run < RUNS; ++run) {
   for (const [build, query, late] of CASES) {
     const browser = await launchWithProfile(PROFILE, { viewport: { width: 1280, height: 1000 }, deviceScaleFactor: 1 });
     try {
-      await browser.page.addInitScript((lateMs) => {
-        if (lateMs) {
-          const setTimer = window.setTimeout;
-          let count = 0;
-          window.setTimeout = (callback, ms = 0, ...args) =>
-            setTimer(callback, ms < 50 && ++count % 3 === 0 ? ms + lateMs : ms, ...args);
-        }
-        window.painted = [];
-        const put = CanvasRenderingContext2D.prototype.putImageData;
-        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-          window.painted.push(window.firedemo?.refreshes);
-          return put.apply(this, args);
-        };
-        const request = window.requestAnimationFrame;
-        window.animationFrames = 0;
-        window.requestAnimationFrame = (callback) => request((time) => { window.animationFrames++; callback(time); });
-      }, late);
+      await browser.page.addInitScript(countPaints, late);
       await browser.page.goto(`http://127.0.0.1:${servers[build].address().port}/${query}`);
       await browser.page.waitForFunction(() => window.firedemo?.refreshes > 100);
       pin(PROFILE, cores);

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { servePage } from './support.mjs';
+import { countPaints, servePage } from './support.mjs';
 
 let opened;
 const problems = [];
@@ -66,28 +66,13 @@ for (const lateMs of [0, 12]) {
     const { origin } = opened;
     const page = await opened.page.context().newPage();
     // Which picture each paint of the canvas showed, and how many animation frames came.
-    await page.addInitScript((late) => {
-      if (late) {
-        const setTimer = window.setTimeout;
-        let count = 0;
-        window.setTimeout = (callback, ms = 0, ...args) => setTimer(callback, ms < 50 && ++count % 3 === 0 ? ms + late : ms, ...args);
-      }
-      window.painted = [];
-      const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-        window.painted.push(window.firedemo?.refreshes);
-        return put.apply(this, args);
-      };
-      const request = window.requestAnimationFrame;
-      window.frames = 0;
-      window.requestAnimationFrame = (callback) => request((time) => { window.frames++; callback(time); });
-    }, lateMs);
+    await page.addInitScript(countPaints, lateMs);
     for (const query of ['?sync=every&refresh=60', '?sync=every&refresh=58.8']) {
       await page.goto(`${origin}/${query}`);
       await page.waitForFunction(() => window.firedemo?.refreshes > 100);
-      await page.evaluate(() => { window.painted = []; window.frames = 0; });
+      await page.evaluate(() => { window.painted = []; window.animationFrames = 0; });
       await page.waitForTimeout(3000);
-      const { painted, frames } = await page.evaluate(() => ({ painted: window.painted, frames: window.frames }));
+      const { painted, frames } = await page.evaluate(() => ({ painted: window.painted, frames: window.animationFrames }));
       t.diagnostic(`${query}: ${painted.length} pictures on ${frames} animation frames`);
       const passedOver = painted.filter((p, i) => i > 0 && p !== painted[i - 1] + 1).length;
       assert.equal(passedOver, 0, `${query}: ${passedOver} of ${painted.length} paints not the next picture`);

@@ -252,3 +252,25 @@ export function decodePng(png) {
     rgb: (x, y) => [0, 1, 2].map((k) => pixels[y * stride + x * channels + k]),
   };
 }
+
+// A page's init script: each paint of the 2D canvas records the refresh it
+// showed (window.painted) and window.animationFrames counts the animation
+// frames; with lateMs, every third short timer fires that much late, as in a
+// busy tab. page.addInitScript(countPaints, lateMs)
+export function countPaints(lateMs) {
+  if (lateMs) {
+    const setTimer = window.setTimeout;
+    let count = 0;
+    window.setTimeout = (callback, ms = 0, ...args) =>
+      setTimer(callback, ms < 50 && ++count % 3 === 0 ? ms + lateMs : ms, ...args);
+  }
+  window.painted = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    window.painted.push(window.firedemo?.refreshes);
+    return put.apply(this, args);
+  };
+  const request = window.requestAnimationFrame;
+  window.animationFrames = 0;
+  window.requestAnimationFrame = (callback) => request((time) => { window.animationFrames++; callback(time); });
+}
