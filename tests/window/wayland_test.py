@@ -14,23 +14,10 @@ import time
 import unittest
 
 from sway import Sway, missing_tools
+from window_test import ppm_pixels
 
 ARGS = None
 HZ = 144  # not SDL's default of 60, so the title shows the rate came from the output
-
-
-def ppm_pixels(data):
-    """(width, height, rgb bytes) of a binary PPM."""
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    assert fields[0] == b"P6" and fields[3] == b"255", fields[:4]
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
 
 
 class WaylandTest(unittest.TestCase):

@@ -39,20 +39,24 @@ def xdotool(*args):
                           timeout=30).stdout.strip()
 
 
-def screenshot(window):
-    """The window's pixels as (width, height, rgb bytes)."""
-    ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], check=True,
-                         capture_output=True, timeout=30).stdout
+def ppm_pixels(data):
+    """(width, height, rgb bytes) of a binary PPM."""
     fields, pos = [], 0
     while len(fields) < 4:  # magic, width, height, maximum
-        while ppm[pos:pos + 1].isspace():
+        while data[pos:pos + 1].isspace():
             pos += 1
         start = pos
-        while not ppm[pos:pos + 1].isspace():
+        while not data[pos:pos + 1].isspace():
             pos += 1
-        fields.append(ppm[start:pos])
-    assert fields[0] == b"P6" and fields[3] == b"255", fields
-    return int(fields[1]), int(fields[2]), ppm[pos + 1:]
+        fields.append(data[start:pos])
+    assert fields[0] == b"P6" and fields[3] == b"255", fields[:4]
+    return int(fields[1]), int(fields[2]), data[pos + 1:]
+
+
+def screenshot(window):
+    """The window's pixels as (width, height, rgb bytes)."""
+    return ppm_pixels(subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], check=True,
+                                     capture_output=True, timeout=30).stdout)
 
 
 def dac_rgb(dac, index):
