@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { servePage } from './support.mjs';
+import { canvasPixels, servePage } from './support.mjs';
 
 // Per channel, the shader against the module's scaler: both make the same taps and round alike; 1 allows a GPU
 // whose float to 8-bit conversion rounds otherwise (Chromium's software WebGL gives 0).
@@ -18,23 +18,6 @@ function open(query, { scale = 1, viewport = { width: 1280, height: 1100 } } = {
   const ready = () => window.firedemo.frames > 30 && window.firedemoLook.drawnBy !== '';
   return servePage(problems, { args: WEBGL_ARGS, viewport, deviceScaleFactor: scale, ready, path: `/${query}` })
     .then((opened) => ({ ...opened, problems }));
-}
-
-// The pixels of one of the page's canvases, as RGBA bytes (passed as base64, many times quicker than an array).
-async function canvasPixels(page, selector) {
-  const { width, height, base64 } = await page.evaluate((which) => {
-    const source = document.querySelector(which);
-    const copy = document.createElement('canvas');
-    copy.width = source.width;
-    copy.height = source.height;
-    const context = copy.getContext('2d');
-    context.drawImage(source, 0, 0);
-    const data = context.getImageData(0, 0, copy.width, copy.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
-    return { width: copy.width, height: copy.height, base64: btoa(text) };
-  }, selector);
-  return { width, height, data: Buffer.from(base64, 'base64') };
 }
 
 // The largest difference per channel between two canvases' pixels, after checking their sizes and that the picture

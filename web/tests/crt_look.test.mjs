@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { serve } from '../serve.mjs';
-import { launchWithProfile, pageDir, watchProblems } from './support.mjs';
+import { canvasPixels, launchWithProfile, pageDir, watchProblems } from './support.mjs';
 
 // Per channel, the shader against the software form: float rounding on either side, and a GPU's own exp()
 // (Chromium's software WebGL gives at most 1, a mean of 0.000).
@@ -33,19 +33,6 @@ async function open(scale, query) {
   await browser.page.goto(`${origin}/${query}`);
   await browser.page.waitForFunction(() => window.firedemo.frames > 30);
   return { ...browser, problems };
-}
-
-// The pixels of one of the page's canvases, as RGBA bytes.
-function canvasPixels(page, selector) {
-  return page.evaluate((which) => {
-    const source = document.querySelector(which);
-    const copy = document.createElement('canvas');
-    copy.width = source.width;
-    copy.height = source.height;
-    const context = copy.getContext('2d');
-    context.drawImage(source, 0, 0);
-    return { width: copy.width, height: copy.height, data: [...context.getImageData(0, 0, copy.width, copy.height).data] };
-  }, selector);
 }
 
 for (const scale of [1, 2]) {

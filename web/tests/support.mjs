@@ -274,3 +274,20 @@ export function countPaints(lateMs) {
   window.animationFrames = 0;
   window.requestAnimationFrame = (callback) => request((time) => { window.animationFrames++; callback(time); });
 }
+
+// The pixels of one of the page's canvases, as RGBA bytes (passed as base64, many times quicker than an array).
+export async function canvasPixels(page, selector) {
+  const { width, height, base64 } = await page.evaluate((which) => {
+    const source = document.querySelector(which);
+    const copy = document.createElement('canvas');
+    copy.width = source.width;
+    copy.height = source.height;
+    const context = copy.getContext('2d');
+    context.drawImage(source, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return { width: copy.width, height: copy.height, base64: btoa(text) };
+  }, selector);
+  return { width, height, data: Buffer.from(base64, 'base64') };
+}
